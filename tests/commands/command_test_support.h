@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tool_installation.h"
+
+// Settings of the stand-in library's test controls.
+inline EnvironmentSettings StandInSettings(std::initializer_list<EnvironmentSettings::value_type> settings) {
+    EnvironmentSettings all = {{"LUNAR_STANDIN_TRACE", "1"}};
+    all.insert(all.end(), settings.begin(), settings.end());
+    return all;
+}
+
+// The stand-in's own codec, as the format selectors name it.
+constexpr const char* CodecType1 = "1";
+constexpr const char* CodecType2 = "0";
+
+// Text that compresses well, `size` bytes of it.
+inline std::string RepetitiveData(std::size_t size) {
+    const std::string phrase = "The quick brown fox jumps over the lazy dog. 0123456789\n";
+    std::string data;
+    while (data.size() < size) data += phrase;
+    data.resize(size);
+    return data;
+}
+
+// Bytes that do not compress, the same for the same seed.
+inline std::string NoiseData(std::size_t size, uint32_t seed = 1) {
+    std::string data(size, '\0');
+    for (char& byte : data) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    return data;
+}
+
+// "%6X", as the size and offset lines print their numbers.
+inline std::string Hex6(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%6X", value);
+    return text;
+}
+
+// The whole console output and exit status of a run; standard error stays empty.
+inline void ExpectRun(const ProcessResult& result, const std::string& expected_out,
+                      int expected_status) {
+    EXPECT_EQ(result.out, ConsoleText(expected_out));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, expected_status);
+}
+
+// Compresses `data` with the tool itself into a file of its own; returns the block's bytes.
+inline std::string CompressWithTool(const ToolInstallation& installation, const std::string& data) {
+    const std::string source = installation.Path("compress-source.bin");
+    const std::string block = installation.Path("compress-block.bin");
+    WriteWholeFile(source, data);
+    const ProcessResult result =
+        installation.Run({"-c", "-i", source, "-o", block, "-a", "0", "-t", CodecType1, "-y", CodecType2});
+    EXPECT_EQ(result.status, 0) << result.out;
+    return ReadWholeFile(block);
+}
