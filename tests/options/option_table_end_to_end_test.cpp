@@ -173,6 +173,10 @@ const OptionCase kCases[] = {
       "0"},
      OptionError("option '--input' cannot be specified more than once")},
 
+    {"CompressSwitchTwice",
+     {"-c", "-d", "-c", "-i", "in.bin", "-o", "out.bin", "-a", "0", "-t", "0", "-y", "0"},
+     OptionError("option '--compress' cannot be specified more than once")},
+
     // Abbreviations of long names.
     {"CompAbbreviatesCompress",
      {"--comp", "-i", "in.bin", "-o", "out.bin", "-a", "0", "-t", "0", "-y", "0"},
