@@ -25,15 +25,6 @@ namespace {
 // The one format the stand-in knows; every other pair of selectors is not supported.
 bool IsStandInFormat(int32_t format1, int32_t format2) { return format1 == 1 && format2 == 0; }
 
-// What a compression call returns once its work is done: the real size, or the size a test
-// asked for in its place. A failed call returns 0 either way.
-uint32_t CallResult(uint32_t real_size) {
-    if (real_size == 0) {
-        return 0;
-    }
-    return ResultSizeOverride().value_or(real_size);
-}
-
 }  // namespace
 
 uint32_t LUNAR_CALL LunarVersion(void) {
@@ -42,7 +33,8 @@ uint32_t LUNAR_CALL LunarVersion(void) {
 }
 
 uint32_t LUNAR_CALL LunarOpenFile(const char* file_name, uint32_t file_mode) {
-    Trace("LunarOpenFile %s %u", file_name != nullptr ? file_name : "", static_cast<unsigned>(file_mode));
+    Trace("LunarOpenFile %s %u", file_name != nullptr ? file_name : "",
+          static_cast<unsigned>(file_mode));
     // Every mode opens the file for reading: the tool only ever decompresses from it.
     if (file_name == nullptr || OpenShouldFail()) {
         CloseBlockFile();
@@ -63,19 +55,21 @@ uint32_t LUNAR_CALL LunarDecompress(void* destination, uint32_t address_to_start
     Trace("LunarDecompress %u %u %i %i", static_cast<unsigned>(address_to_start),
           static_cast<unsigned>(max_data_size), static_cast<int>(format1),
           static_cast<int>(format2));
-    if (CallsShouldFail() || !IsStandInFormat(format1, format2)) {
+    if (CallsShouldFail()) {
         return 0;
     }
     const uint32_t capacity = max_data_size < MaxBlockDataSize ? max_data_size : MaxBlockDataSize;
     const std::optional<DecodedBlock> decoded =
-        DecodeBlockInFile(address_to_start, static_cast<unsigned char*>(destination), capacity);
-    if (!decoded) {
-        return 0;
+        IsStandInFormat(format1, format2)
+            ? DecodeBlockInFile(address_to_start, static_cast<unsigned char*>(destination), capacity)
+            : std::nullopt;
+    const std::optional<uint32_t> forced_result = ResultSizeOverride();
+    // A forced result with no block behind it reports an empty block, so that the caller never
+    // reads an end position that was not set.
+    if (last_rom_position != nullptr && (decoded || forced_result)) {
+        *last_rom_position = address_to_start + (decoded ? decoded->block_size : 0);
     }
-    if (last_rom_position != nullptr) {
-        *last_rom_position = address_to_start + decoded->block_size;
-    }
-    return CallResult(decoded->decoded_size);
+    return forced_result.value_or(decoded ? decoded->decoded_size : 0);
 }
 
 uint32_t LUNAR_CALL LunarRecompress(void* source, void* destination, uint32_t data_size,
@@ -83,9 +77,13 @@ uint32_t LUNAR_CALL LunarRecompress(void* source, void* destination, uint32_t da
     Trace("LunarRecompress %s %u %u %i %i", source == destination ? "same-buffer" : "two-buffers",
           static_cast<unsigned>(data_size), static_cast<unsigned>(max_data_size),
           static_cast<int>(format1), static_cast<int>(format2));
-    if (CallsShouldFail() || !IsStandInFormat(format1, format2)) {
+    if (CallsShouldFail()) {
         return 0;
     }
-    return CallResult(EncodeBlock(static_cast<const unsigned char*>(source), data_size,
-                                  static_cast<unsigned char*>(destination), max_data_size));
+    const uint32_t block_size =
+        IsStandInFormat(format1, format2)
+            ? EncodeBlock(static_cast<const unsigned char*>(source), data_size,
+                          static_cast<unsigned char*>(destination), max_data_size)
+            : 0;
+    return ResultSizeOverride().value_or(block_size);
 }

@@ -10,10 +10,12 @@
 //   LUNAR_STANDIN_VERSION=<decimal>      LunarVersion reports this version instead of 100
 //   LUNAR_STANDIN_FAIL_OPEN=1            LunarOpenFile fails and opens nothing
 //   LUNAR_STANDIN_FAIL_CALL=1            LunarDecompress and LunarRecompress fail (return 0)
-//   LUNAR_STANDIN_RESULT_SIZE=<decimal>  a successful LunarDecompress or LunarRecompress does its
-//                                        work as usual (never writing past its limit, setting
-//                                        the end position) and then returns this size instead
-//                                        of the real one; a failed call still returns 0
+//   LUNAR_STANDIN_RESULT_SIZE=<decimal>  LunarDecompress and LunarRecompress do their work as
+//                                        usual, never writing past their limit, and then return
+//                                        this number in place of their own result, whether the
+//                                        work succeeded or not; decompressing sets the end
+//                                        position all the same (at the offset when no block
+//                                        decoded). LUNAR_STANDIN_FAIL_CALL wins over it.
 //   LUNAR_STANDIN_TRACE=1                every call, and the library's load and unload, prints
 //                                        one line on standard output
 //
