@@ -63,3 +63,10 @@ inline std::string CompressWithTool(const ToolInstallation& installation, const 
     EXPECT_EQ(result.status, 0) << result.out;
     return ReadWholeFile(block);
 }
+
+// The bytes that the tool and the stand-in make of `data`, compressed into a fresh file at
+// offset 0 by an installation of their own.
+inline std::string ReferenceBlock(const std::string& data) {
+    ToolInstallation reference;
+    return CompressWithTool(reference, data);
+}

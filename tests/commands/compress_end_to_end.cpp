@@ -35,13 +35,6 @@ std::string SizeReport(std::size_t compressed, std::size_t uncompressed) {
            "\nUncompressed Size  " + Hex6(static_cast<uint32_t>(uncompressed)) + "\n";
 }
 
-// The bytes that the tool and the stand-in make of `data`, found independently of `Run`'s
-// insert-mode write path: compressed into a fresh file at offset 0.
-std::string ReferenceBlock(const std::string& data) {
-    ToolInstallation reference;
-    return CompressWithTool(reference, data);
-}
-
 TEST(Compress, OverwriteModeReplacesTheWholeOutputFile) {
     ToolInstallation installation;
     const std::string input = installation.Path("data.bin");

@@ -146,7 +146,7 @@ TEST(Decompress, EveryFailureLeavesTheOutputFileAsItWas) {
         ToolInstallation installation(failure.library);
         const std::string input = installation.Path("rom.bin");
         const std::string output = installation.Path("out.bin");
-        WriteWholeFile(input, std::string(BlockOffset, '\xEE') + "\x00");
+        WriteWholeFile(input, std::string(BlockOffset, '\xEE') + ReferenceBlock(RepetitiveData(100)));
         WriteWholeFile(output, "keep me");
 
         const ProcessResult result =
