@@ -202,4 +202,29 @@ TEST(StandInEndToEnd, FullBlockRoundTripsThroughTheTool) {
     EXPECT_EQ(ReadWholeFile(installation.Path("out.bin")), data);
 }
 
+// examples/README.md shows this run and its output; the committed example must still give it.
+TEST(StandInEndToEnd, ExampleDecompressesAsItsReadmeShows) {
+    const ToolInstallation installation;
+    std::filesystem::create_directory(installation.Path("examples"));
+    std::filesystem::copy_file(BLOCKCODEC_EXAMPLES_DIR "/rom.bin",
+                               installation.Path("examples/rom.bin"));
+
+    const ProcessResult result = installation.Run(
+        {"-d", "-i", "examples/rom.bin", "-o", "block.bin", "-a", "1F0", "-t", "1", "-y", "0"});
+
+    EXPECT_EQ(result.out, ConsoleText("Source File        examples/rom.bin\n"
+                                      "Destination File   block.bin\n"
+                                      "\n"
+                                      "DLL Version          1.00\n"
+                                      "Data Format             1\n"
+                                      "Data Format 2           0\n"
+                                      "Source Offset         1F0\n"
+                                      "Compressed Size        A0\n"
+                                      "Uncompressed Size     3E8\n"
+                                      "\n"
+                                      "Done!\n"));
+    const std::string text = ReadWholeFile(installation.Path("block.bin"));
+    EXPECT_EQ(text.substr(0, 57), "Verse 1: the ROM keeps its text in one compressed block.\n");
+}
+
 }  // namespace
