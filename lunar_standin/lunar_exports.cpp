@@ -58,11 +58,11 @@ uint32_t LUNAR_CALL LunarDecompress(void* destination, uint32_t address_to_start
     if (CallsShouldFail()) {
         return 0;
     }
+    unsigned char* const output = static_cast<unsigned char*>(destination);
     const uint32_t capacity = max_data_size < MaxBlockDataSize ? max_data_size : MaxBlockDataSize;
     const std::optional<DecodedBlock> decoded =
-        IsStandInFormat(format1, format2)
-            ? DecodeBlockInFile(address_to_start, static_cast<unsigned char*>(destination), capacity)
-            : std::nullopt;
+        IsStandInFormat(format1, format2) ? DecodeBlockInFile(address_to_start, output, capacity)
+                                          : std::nullopt;
     const std::optional<uint32_t> forced_result = ResultSizeOverride();
     // A forced result with no block behind it reports an empty block, so that the caller never
     // reads an end position that was not set.

@@ -204,7 +204,9 @@ TEST(BlockCodec, DecodesHandWrittenBlocks) {
              Bytes block;
              for (int run = 0; run < 3; ++run) {
                  block.push_back(0x7F);
-                 for (int i = 0; i < 0x7F; ++i) block.push_back(static_cast<unsigned char>(run * 0x7F + i));
+                 for (int i = 0; i < 0x7F; ++i) {
+                     block.push_back(static_cast<unsigned char>(run * 0x7F + i));
+                 }
              }
              block.insert(block.end(), {0x80, 0x7C, 0x01, 0x00});  // distance 381: back to byte 0
              return block;
@@ -253,7 +255,8 @@ TEST(BlockCodec, RefusesEveryTruncationOfABlock) {
     ASSERT_GT(block.size(), 0u);
     for (size_t cut = 0; cut < block.size(); ++cut) {
         SCOPED_TRACE(cut);
-        EXPECT_FALSE(Decode(Bytes(block.begin(), block.begin() + static_cast<long>(cut))).has_value());
+        const Bytes truncated(block.begin(), block.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(Decode(truncated).has_value());
     }
 }
 

@@ -115,7 +115,9 @@ TEST(StandInEndToEnd, TraceShowsTheLoadEveryCallAndTheUnloadInOrder) {
     const ProcessResult compress = installation.Run(
         {"-c", "-i", "data.bin", "-o", "block.bin", "-a", "0", "-t", "1", "-y", "0"}, trace);
     EXPECT_EQ(compress.out,
-              ConsoleText("Source File        data.bin\nDestination File   block.bin (overwrite)\n\n"
+              ConsoleText("Source File        data.bin\n"
+                          "Destination File   block.bin (overwrite)\n"
+                          "\n"
                           "[stand-in] loaded\n"
                           "[stand-in] LunarVersion\n"
                           "DLL Version          1.00\n"
@@ -139,7 +141,8 @@ TEST(StandInEndToEnd, TestControlsSteerTheCalls) {
         std::string address;
         std::string expected_line;
     } cases[] = {
-        {"another version", {{"LUNAR_STANDIN_VERSION", "181"}}, "1", "10", "DLL Version          1.81\n"},
+        {"another version", {{"LUNAR_STANDIN_VERSION", "181"}}, "1", "10",
+         "DLL Version          1.81\n"},
         {"a failed open", {{"LUNAR_STANDIN_FAIL_OPEN", "1"}}, "1", "10",
          "Could not open file rom.bin for reading.\n"},
         {"a failed call", {{"LUNAR_STANDIN_FAIL_CALL", "1"}}, "1", "10",
@@ -159,16 +162,17 @@ TEST(StandInEndToEnd, TestControlsSteerTheCalls) {
         SCOPED_TRACE(c.name);
         const ToolInstallation installation;
         WriteWholeFile(installation.Path("rom.bin"), RomImage);
-        const ProcessResult result = installation.Run(DecompressArguments(c.type1, c.address), c.environment);
+        const ProcessResult result =
+            installation.Run(DecompressArguments(c.type1, c.address), c.environment);
 
         EXPECT_NE(result.out.find(ConsoleText(c.expected_line)), std::string::npos) << result.out;
     }
 
     const ToolInstallation installation;
     WriteWholeFile(installation.Path("data.bin"), BlockData);
-    const ProcessResult refused =
-        installation.Run({"-c", "-i", "data.bin", "-o", "block.bin", "-a", "0", "-t", "1", "-y", "0"},
-                         {{"LUNAR_STANDIN_FAIL_CALL", "1"}});
+    const ProcessResult refused = installation.Run(
+        {"-c", "-i", "data.bin", "-o", "block.bin", "-a", "0", "-t", "1", "-y", "0"},
+        {{"LUNAR_STANDIN_FAIL_CALL", "1"}});
     EXPECT_NE(refused.out.find(ConsoleText(
                   "\nEither recompression failed or the format isn't supported.\n")),
               std::string::npos)
