@@ -100,7 +100,7 @@ void PrintSizeReport(uint32_t compressed_size, uint32_t uncompressed_size) {
 }
 
 int WriteOutputFile(const char* path, const char* mode, uint32_t position, uint32_t size) {
-    OpenFile file(std::fopen(path, mode));
+    OpenFile file(OpenUnbuffered(path, mode));
     if (!file) {
         std::printf("Could not open file %s for writing.\n", path);
         return 0;

@@ -11,7 +11,7 @@ namespace {
 
 // Reads the whole input file into WorkBuffer, in one request, and closes it again.
 bool ReadInputFile(const char* path, uint32_t& input_size) {
-    OpenFile file(std::fopen(path, "rb"));
+    OpenFile file(OpenUnbuffered(path, "rb"));
     if (!file) {
         std::printf("Could not open file %s for reading.\n", path);
         return false;
