@@ -94,6 +94,19 @@ peak_rss_kib() {
     /usr/bin/time -v -o "$work/time.log" "$@" >/dev/null
     sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.log"
 }
+# The dynamic loader's own count of its start-up work (the relocations and the time spent on
+# them and on mapping the shared objects), the median of five runs: the part of a run that
+# linking the runtime statically would save, measured apart from the noise of process start.
+loader_startup() {
+    local run
+    for run in 1 2 3 4 5; do
+        LD_DEBUG=statistics "$@" 2>&1 >/dev/null |
+            sed -n 's/.*total startup time in dynamic loader: \([0-9]*\) cycles.*/\1/p'
+    done | sort -n | sed -n 3p
+}
+loader_relocations() {
+    LD_DEBUG=statistics "$@" 2>&1 >/dev/null | sed -n 's/.*final number of relocations: *//p'
+}
 
 # Without address randomisation the tool's image loads where its auxiliary vector says, so
 # WorkBuffer's address is that load address plus the symbol's offset in the file.
@@ -119,7 +132,7 @@ file_requests() {
 }
 
 failures=()
-declare -A heap requests
+declare -A heap requests loader
 for size in "${sizes[@]}"; do
     data=$work/data-$size.bin rom=$work/rom-$size.bin out=$work/out-$size.bin
     heap[decompress,$size]=$(heap_bytes "$tool" -d -i "$rom" -o "$out" -a "$offset_hex" "${codec[@]}")
@@ -128,6 +141,15 @@ for size in "${sizes[@]}"; do
         "$tool" -d -i "$rom" -o "$out" -a "$offset_hex" "${codec[@]}")
     requests[compress,$size]=$(file_requests "$data" "$rom" "" \
         "$tool" -c -i "$data" -o "$rom" -a "$offset_hex" "${codec[@]}")
+done
+for command in decompress compress; do
+    args="${command}_args[@]"
+    for build in tool static; do
+        executable=$release/blockcodec
+        [ "$build" = static ] && executable=$static/blockcodec
+        loader[$command,$build]="$(loader_relocations "$executable" "${!args}") relocations, $(
+            loader_startup "$executable" "${!args}" | awk '{ printf "%.2f M", $1 / 1e6 }') cycles"
+    done
 done
 rss_decompress=$(peak_rss_kib "$tool" "${decompress_args[@]}")
 rss_compress=$(peak_rss_kib "$tool" "${compress_args[@]}")
@@ -205,11 +227,13 @@ row "floor (cp / dd conv=notrunc): median (IQR)" "${cell[decompress,floor]}" "${
 row "blockcodec: median (IQR)" "${cell[decompress,tool]}" "${cell[compress,tool]}"
 row "ratio blockcodec / floor" "${cell[decompress,ratio]}" "${cell[compress,ratio]}"
 row "static libstdc++, Boost: ratio; vs. dynamic" "${cell[decompress,static]}" "${cell[compress,static]}"
+row "loader start-up, dynamic" "${loader[decompress,tool]}" "${loader[compress,tool]}"
+row "loader start-up, static libstdc++ and Boost" "${loader[decompress,static]}" "${loader[compress,static]}"
 row "heap bytes, block of 1 B / 4 KiB / 64 KiB" "${cell[decompress,heap]}" "${cell[compress,heap]}"
 row "peak resident memory, 64 KiB" "${cell[decompress,rss]}" "${cell[compress,rss]}"
 row "tool's reads of input, 1 B / 4 KiB / 64 KiB" "${cell[decompress,reads]}" "${cell[compress,reads]}"
 row "writes of output, 1 B / 4 KiB / 64 KiB" "${cell[decompress,writes]}" "${cell[compress,writes]}"
-row "other reads/writes of the two files" "${cell[decompress,others]}" "${cell[compress,others]}"
+row "reads of output, writes of input" "${cell[decompress,others]}" "${cell[compress,others]}"
 row "each request straight at WorkBuffer" "${cell[decompress,straight]}" "${cell[compress,straight]}"
 echo
 
