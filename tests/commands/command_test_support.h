@@ -45,6 +45,12 @@ inline std::string Hex6(uint32_t value) {
     return text;
 }
 
+// The size report of a run, "%6X" each.
+inline std::string SizeReport(std::size_t compressed, std::size_t uncompressed) {
+    return "Compressed Size    " + Hex6(static_cast<uint32_t>(compressed)) +
+           "\nUncompressed Size  " + Hex6(static_cast<uint32_t>(uncompressed)) + "\n";
+}
+
 // The whole console output and exit status of a run; standard error stays empty.
 inline void ExpectRun(const ProcessResult& result, const std::string& expected_out,
                       int expected_status) {

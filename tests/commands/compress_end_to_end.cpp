@@ -30,10 +30,12 @@ std::string Report(const std::string& offset) {
            "Destination Offset " + offset + "\n";
 }
 
-std::string SizeReport(std::size_t compressed, std::size_t uncompressed) {
-    return "Compressed Size    " + Hex6(static_cast<uint32_t>(compressed)) +
-           "\nUncompressed Size  " + Hex6(static_cast<uint32_t>(uncompressed)) + "\n";
-}
+// The traced calls from the load to the unload, for 100 bytes of input.
+const std::string TracedCalls =
+    "[stand-in] loaded\n[stand-in] LunarVersion\n" + Report("    40") +
+    "[stand-in] LunarRecompress same-buffer 100 65536 1 0\n"
+    "[stand-in] LunarCloseFile\n"
+    "[stand-in] unloaded\n";
 
 TEST(Compress, OverwriteModeReplacesTheWholeOutputFile) {
     ToolInstallation installation;
@@ -203,21 +205,13 @@ TEST(Compress, EveryFailureLeavesTheOutputFileAsItWas) {
         {"compression fails", InstalledLibrary::StandardName,
          StandInSettings({{"LUNAR_STANDIN_FAIL_CALL", "1"}}), true,
          [](const std::string& input, const std::string& output) {
-             return Header(input, output, "insert") +
-                    "[stand-in] loaded\n[stand-in] LunarVersion\n" + Report("    40") +
-                    "[stand-in] LunarRecompress same-buffer 100 65536 1 0\n"
-                    "[stand-in] LunarCloseFile\n"
-                    "[stand-in] unloaded\n"
+             return Header(input, output, "insert") + TracedCalls +
                     "\nEither recompression failed or the format isn't supported.\n";
          }},
         {"library returns more than it may write", InstalledLibrary::StandardName,
          StandInSettings({{"LUNAR_STANDIN_RESULT_SIZE", "70000"}}), true,
          [](const std::string& input, const std::string& output) {
-             return Header(input, output, "insert") +
-                    "[stand-in] loaded\n[stand-in] LunarVersion\n" + Report("    40") +
-                    "[stand-in] LunarRecompress same-buffer 100 65536 1 0\n"
-                    "[stand-in] LunarCloseFile\n"
-                    "[stand-in] unloaded\n"
+             return Header(input, output, "insert") + TracedCalls +
                     "\nThe library returned 70000 bytes, more than the 65536 it may write; "
                     "nothing was written.\n";
          }},

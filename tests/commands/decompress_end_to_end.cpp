@@ -36,14 +36,22 @@ std::string Header(const std::string& input, const std::string& output) {
     return "Source File        " + input + "\nDestination File   " + output + "\n\n";
 }
 
-// The library's report, with the stand-in tracing the version call before it.
-std::string TracedReport(const std::string& offset = "   100") {
-    return "[stand-in] loaded\n"
-           "[stand-in] LunarVersion\n"
-           "DLL Version          1.00\n"
-           "Data Format             1\n"
-           "Data Format 2           0\n"
-           "Source Offset      " + offset + "\n";
+// The library's report of the stand-in with its default version, for a block at 0x100.
+const std::string Report =
+    "DLL Version          1.00\n"
+    "Data Format             1\n"
+    "Data Format 2           0\n"
+    "Source Offset         100\n";
+
+// The same, with the stand-in tracing its load and the version call before it.
+const std::string TracedReport = "[stand-in] loaded\n[stand-in] LunarVersion\n" + Report;
+
+// The traced calls from the open of the input to the unload, when the open succeeds.
+std::string TracedCalls(const std::string& input) {
+    return "[stand-in] LunarOpenFile " + input + " 0\n"
+           "[stand-in] LunarDecompress 256 65536 1 0\n"
+           "[stand-in] LunarCloseFile\n"
+           "[stand-in] unloaded\n";
 }
 
 TEST(Decompress, WritesTheBlockIntoANewFileAndReportsBothSizes) {
@@ -85,14 +93,8 @@ TEST(Decompress, CallsTheLibraryInOrderAndUnloadsItBeforeWriting) {
         installation.Run(DecompressArguments(rom.path, output), StandInSettings({}));
 
     ExpectRun(result,
-              Header(rom.path, output) + TracedReport() +
-                  "[stand-in] LunarOpenFile " + rom.path + " 0\n"
-                  "[stand-in] LunarDecompress 256 65536 1 0\n"
-                  "[stand-in] LunarCloseFile\n"
-                  "[stand-in] unloaded\n"
-                  "Compressed Size    " + Hex6(static_cast<uint32_t>(rom.block.size())) + "\n"
-                  "Uncompressed Size     BB8\n"
-                  "\nDone!\n",
+              Header(rom.path, output) + TracedReport + TracedCalls(rom.path) +
+                  SizeReport(rom.block.size(), rom.payload.size()) + "\nDone!\n",
               0);
 }
 
@@ -118,25 +120,21 @@ TEST(Decompress, EveryFailureLeavesTheOutputFileAsItWas) {
         {"library cannot open the input", InstalledLibrary::StandardName,
          StandInSettings({{"LUNAR_STANDIN_FAIL_OPEN", "1"}}),
          [](const std::string& input, const std::string& output) {
-             return Header(input, output) + TracedReport() + "[stand-in] LunarOpenFile " + input +
+             return Header(input, output) + TracedReport + "[stand-in] LunarOpenFile " + input +
                     " 0\n" + "Could not open file " + input + " for reading.\n" +
                     "[stand-in] unloaded\n";
          }},
         {"decompression fails", InstalledLibrary::StandardName,
          StandInSettings({{"LUNAR_STANDIN_FAIL_CALL", "1"}}),
          [](const std::string& input, const std::string& output) {
-             return Header(input, output) + TracedReport() + "[stand-in] LunarOpenFile " + input +
-                    " 0\n" + "[stand-in] LunarDecompress 256 65536 1 0\n" +
-                    "[stand-in] LunarCloseFile\n" + "[stand-in] unloaded\n" +
+             return Header(input, output) + TracedReport + TracedCalls(input) +
                     "\nEither decompression failed, the format isn't supported, or the "
                     "compressed structure has a size of 0.\n";
          }},
         {"library returns more than it may write", InstalledLibrary::StandardName,
          StandInSettings({{"LUNAR_STANDIN_RESULT_SIZE", "65537"}}),
          [](const std::string& input, const std::string& output) {
-             return Header(input, output) + TracedReport() + "[stand-in] LunarOpenFile " + input +
-                    " 0\n" + "[stand-in] LunarDecompress 256 65536 1 0\n" +
-                    "[stand-in] LunarCloseFile\n" + "[stand-in] unloaded\n" +
+             return Header(input, output) + TracedReport + TracedCalls(input) +
                     "\nThe library returned 65537 bytes, more than the 65536 it may write; "
                     "nothing was written.\n";
          }},
@@ -166,11 +164,7 @@ TEST(Decompress, AnEmptyBlockIsAFailureAndCreatesNoOutput) {
 
     const ProcessResult result = installation.Run(DecompressArguments(input, output));
 
-    EXPECT_EQ(result.out, ConsoleText(Header(input, output) +
-                                      "DLL Version          1.00\n"
-                                      "Data Format             1\n"
-                                      "Data Format 2           0\n"
-                                      "Source Offset         100\n"
+    EXPECT_EQ(result.out, ConsoleText(Header(input, output) + Report +
                                       "\nEither decompression failed, the format isn't supported, "
                                       "or the compressed structure has a size of 0.\n"));
     EXPECT_EQ(result.status, 1);
@@ -185,14 +179,9 @@ TEST(Decompress, ReportsAnOutputFileThatCannotBeOpenedAfterTheSizes) {
     const ProcessResult result = installation.Run(DecompressArguments(rom.path, output));
 
     ExpectRun(result,
-              Header(rom.path, output) +
-                  "DLL Version          1.00\n"
-                  "Data Format             1\n"
-                  "Data Format 2           0\n"
-                  "Source Offset         100\n"
-                  "Compressed Size    " + Hex6(static_cast<uint32_t>(rom.block.size())) + "\n"
-                  "Uncompressed Size     BB8\n"
-                  "Could not open file " + output + " for writing.\n",
+              Header(rom.path, output) + Report +
+                  SizeReport(rom.block.size(), rom.payload.size()) + "Could not open file " +
+                  output + " for writing.\n",
               1);
 }
 
