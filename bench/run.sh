@@ -77,11 +77,17 @@ time_exports() { for round in $(seq "$rounds"); do echo "$work/time-$1-$round.js
 for round in $(seq "$rounds"); do
     for command in decompress compress; do
         floor="${command}_floor[@]" args="${command}_args[@]"
+        dynamic_run=(-n blockcodec "$(quoted "$tool" "${!args}")")
+        static_run=(-n static-runtime "$(quoted "$static/blockcodec" "${!args}")")
+        # The two builds take turns at running first, so that neither gains from its place.
+        if [ $((round % 2)) -eq 1 ]; then
+            tool_runs_in_order=("${dynamic_run[@]}" "${static_run[@]}")
+        else
+            tool_runs_in_order=("${static_run[@]}" "${dynamic_run[@]}")
+        fi
         hyperfine --shell=none --warmup 3 --runs "$runs_per_round" --style basic \
             --export-json "$work/time-$command-$round.json" \
-            -n floor "$(quoted "${!floor}")" \
-            -n blockcodec "$(quoted "$tool" "${!args}")" \
-            -n static-runtime "$(quoted "$static/blockcodec" "${!args}")" >&2
+            -n floor "$(quoted "${!floor}")" "${tool_runs_in_order[@]}" >&2
     done
 done
 

@@ -1,12 +1,13 @@
-"""Summarises hyperfine's JSON exports of several rounds of the same commands, in the same
-order, and prints one line per command:
+"""Summarises hyperfine's JSON exports of several rounds of the same commands, matched by their
+names (a round may run them in another order), and prints one line per command, in the order
+of the first round:
 
   median_ms q1_ms q3_ms runs ratio ratio_low ratio_high cpu_ratio
 
   median, q1, q3  the wall time of all the command's runs pooled, in milliseconds, with its
                   quartiles as the spread
-  ratio           the command's median over the median of the base command (the first one
-                  unless --base says otherwise), taken within each round, then the median of
+  ratio           the command's median over the median of the base command (the first of
+                  the first round unless --base gives another index), taken within each round, then the median of
                   those per-round ratios; low and high are the least and greatest of them.
                   Rounds alternate the commands, so drift in the machine's load between
                   rounds does not pass for a difference between them
@@ -29,14 +30,20 @@ def main():
     rounds = []
     for path in arguments:
         with open(path, encoding="utf-8") as export:
-            rounds.append(json.load(export)["results"])
+            results = json.load(export)["results"]
+        if not rounds:
+            names = [result["command"] for result in results]
+        rounds.append({result["command"]: result for result in results})
+    base_name = names[base]
 
-    for index in range(len(rounds[0])):
-        times = [time for results in rounds for time in results[index]["times"]]
+    def cpu(result):
+        return result["user"] + result["system"]
+
+    for name in names:
+        times = [time for results in rounds for time in results[name]["times"]]
         q1, median, q3 = statistics.quantiles(times, n=4, method="inclusive")
-        ratios = [results[index]["median"] / results[base]["median"] for results in rounds]
-        cpu_ratios = [(results[index]["user"] + results[index]["system"]) /
-                      (results[base]["user"] + results[base]["system"]) for results in rounds]
+        ratios = [results[name]["median"] / results[base_name]["median"] for results in rounds]
+        cpu_ratios = [cpu(results[name]) / cpu(results[base_name]) for results in rounds]
         print(f"{median * 1e3:.2f} {q1 * 1e3:.2f} {q3 * 1e3:.2f} {len(times)} "
               f"{statistics.median(ratios):.2f} {min(ratios):.2f} {max(ratios):.2f} "
               f"{statistics.median(cpu_ratios):.2f}")
