@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What one run of blockcodec costs, and whether file data stays out of the heap. Builds an
-# optimised tool (and a variant with the C++ runtime and Boost linked statically) under
-# bench/build/, makes its inputs there, then measures side by side:
+# What one run of blockcodec costs, and whether file data stays out of the heap. Builds the
+# optimised tool twice under bench/build/: with Boost and the C++ runtime as shared libraries,
+# and as the project links it by default, with both inside the executable ("static-runtime").
+# Makes its inputs there, then measures side by side:
 #   - wall time of one --decompress and one --compress run (insert mode) of a 64 KiB block,
 #     against the same work done without the tool (cp; dd conv=notrunc at the offset);
 #   - heap bytes allocated by one run for blocks of 1 byte, 4 KiB and 64 KiB, which must be
@@ -31,16 +32,19 @@ blockcodec_install_packages hyperfine valgrind strace time python3 binutils util
 release=$bench_dir/build/release
 static=$bench_dir/build/static-runtime
 work=$bench_dir/build/work
-blockcodec_build "$release" -DCMAKE_BUILD_TYPE=Release -DBLOCKCODEC_TESTS=OFF
-blockcodec_build "$static" -DCMAKE_BUILD_TYPE=Release -DBLOCKCODEC_TESTS=OFF \
-    -DBoost_USE_STATIC_LIBS=ON "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc"
+# The project links Boost and the C++ runtime statically by default; the shared-runtime build
+# shows what that saves.
+blockcodec_build "$release" -DCMAKE_BUILD_TYPE=Release -DBLOCKCODEC_TESTS=OFF \
+    -DBLOCKCODEC_STATIC_RUNTIME=OFF
+blockcodec_build "$static" -DCMAKE_BUILD_TYPE=Release -DBLOCKCODEC_TESTS=OFF
 for tree in "$release" "$static"; do
     if [ ! -f "$tree/Lunar Compress.so" ]; then
         echo "bench: $tree has no \"Lunar Compress.so\"; the stand-in library did not build." >&2
         exit 1
     fi
 done
-tool=$release/blockcodec
+# Heap, memory and file requests are measured on the build that the project ships.
+tool=$static/blockcodec
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -77,8 +81,8 @@ time_exports() { for round in $(seq "$rounds"); do echo "$work/time-$1-$round.js
 for round in $(seq "$rounds"); do
     for command in decompress compress; do
         floor="${command}_floor[@]" args="${command}_args[@]"
-        dynamic_run=(-n blockcodec "$(quoted "$tool" "${!args}")")
-        static_run=(-n static-runtime "$(quoted "$static/blockcodec" "${!args}")")
+        dynamic_run=(-n shared-runtime "$(quoted "$release/blockcodec" "${!args}")")
+        static_run=(-n blockcodec "$(quoted "$static/blockcodec" "${!args}")")
         # The two builds take turns at running first, so that neither gains from its place.
         if [ $((round % 2)) -eq 1 ]; then
             tool_runs_in_order=("${dynamic_run[@]}" "${static_run[@]}")
@@ -180,6 +184,7 @@ for command in decompress compress; do
     cell[$command,ratio_value]=$ratio
     cell[$command,static]="$static_ratio; wall $(percent "$static_wall"), CPU $(percent "$static_cpu")"
     cell[$command,static_wall]=$(percent "$static_wall")
+    cell[$command,static_ratio_value]=$static_ratio
 
     heaps=()
     for size in "${sizes[@]}"; do heaps+=("${heap[$command,$size]}"); done
@@ -230,11 +235,11 @@ echo
 row "measure" "--decompress" "--compress (insert)"
 row "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..34})" "$(printf -- '-%.0s' {1..34})"
 row "floor (cp / dd conv=notrunc): median (IQR)" "${cell[decompress,floor]}" "${cell[compress,floor]}"
-row "blockcodec: median (IQR)" "${cell[decompress,tool]}" "${cell[compress,tool]}"
-row "ratio blockcodec / floor" "${cell[decompress,ratio]}" "${cell[compress,ratio]}"
-row "static libstdc++, Boost: ratio; vs. dynamic" "${cell[decompress,static]}" "${cell[compress,static]}"
-row "loader start-up, dynamic" "${loader[decompress,tool]}" "${loader[compress,tool]}"
-row "loader start-up, static libstdc++ and Boost" "${loader[decompress,static]}" "${loader[compress,static]}"
+row "shared-runtime build: median (IQR)" "${cell[decompress,tool]}" "${cell[compress,tool]}"
+row "ratio shared-runtime build / floor" "${cell[decompress,ratio]}" "${cell[compress,ratio]}"
+row "default build: ratio to floor; vs. shared" "${cell[decompress,static]}" "${cell[compress,static]}"
+row "loader start-up, shared runtime" "${loader[decompress,tool]}" "${loader[compress,tool]}"
+row "loader start-up, default build" "${loader[decompress,static]}" "${loader[compress,static]}"
 row "heap bytes, block of 1 B / 4 KiB / 64 KiB" "${cell[decompress,heap]}" "${cell[compress,heap]}"
 row "peak resident memory, 64 KiB" "${cell[decompress,rss]}" "${cell[compress,rss]}"
 row "tool's reads of input, 1 B / 4 KiB / 64 KiB" "${cell[decompress,reads]}" "${cell[compress,reads]}"
@@ -247,4 +252,4 @@ if [ ${#failures[@]} -ne 0 ]; then
     echo "FAIL: $(IFS=';'; echo "${failures[*]}" | sed 's/;/; /g')."
     exit 1
 fi
-echo "PASS: the same heap bytes (${heap[decompress,065536]} and ${heap[compress,065536]}) whatever the block size, one read and one write request straight at WorkBuffer; a run takes ${cell[decompress,ratio_value]}x (decompress) and ${cell[compress,ratio_value]}x (compress) the floor's time, static linking ${cell[decompress,static_wall]} and ${cell[compress,static_wall]}."
+echo "PASS: the same heap bytes (${heap[decompress,065536]} and ${heap[compress,065536]}) whatever the block size, one read and one write request straight at WorkBuffer; a run takes ${cell[decompress,static_ratio_value]}x (decompress) and ${cell[compress,static_ratio_value]}x (compress) the floor's time, ${cell[decompress,static_wall]} and ${cell[compress,static_wall]} against a shared-runtime build."
