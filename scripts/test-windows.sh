@@ -10,9 +10,10 @@
 #   LINUX_BUILD_DIR=dir scripts/test-windows.sh   another Linux tree
 #
 # Where the kernel does not run 32-bit x86 code, qemu-i386 is registered with binfmt_misc for
-# it: the machine's own (BLOCKCODEC_BINFMT=machine), else a private one in a user namespace
-# (BLOCKCODEC_BINFMT=private); by default the first that works. Where neither does, the i686
-# runs are skipped with a note, except in CI (CI set), which fails instead.
+# it: in a private binfmt_misc of a user namespace, which leaves the machine as it was
+# (BLOCKCODEC_BINFMT=private), else in the machine's own (BLOCKCODEC_BINFMT=machine); by
+# default the first that works, and with BLOCKCODEC_BINFMT=none in neither. Where 32-bit code
+# still cannot run, the i686 runs are skipped with a note, except in CI (CI set), which fails.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 source "$(dirname "$0")/windows-setup.sh"
@@ -327,12 +328,12 @@ install_wine
 binfmt=${BLOCKCODEC_BINFMT:-auto}
 if runs_32bit_programs; then
     run_wine_tests yes
-elif [ "$binfmt" != private ] && use_machine_binfmt; then
-    run_wine_tests yes
-elif [ "$binfmt" != machine ] && private_binfmt_works; then
+elif [[ $binfmt =~ ^(auto|private)$ ]] && private_binfmt_works; then
     exec unshare --user --map-root-user --mount "$BASH" "$0" --in-private-binfmt
+elif [[ $binfmt =~ ^(auto|machine)$ ]] && use_machine_binfmt; then
+    run_wine_tests yes
 else
-    echo "32-bit x86 programs cannot run here: no binfmt_misc takes qemu-i386. The i686 runs are skipped."
+    echo "32-bit x86 programs cannot run here, and qemu-i386 could not be registered for them: the i686 runs are skipped."
     if [ -n "${CI:-}" ]; then
         exit 1
     fi
