@@ -95,13 +95,13 @@ qemu_i386() {
         local codename
         codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
         rm -f "$folder"/qemu-user_*.deb
-        mkdir -p "$folder"
-        (cd "$folder" &&
-            blockcodec_private_apt_get "$folder/apt" deb "$codename-backports" download qemu-user)
-        dpkg-deb --fsys-tarfile "$folder"/qemu-user_*.deb |
-            tar -x -O ./usr/bin/qemu-i386 >"$folder/qemu-i386.part"
-        chmod +x "$folder/qemu-i386.part"
-        mv "$folder/qemu-i386.part" "$folder/qemu-i386"
+        mkdir -p "$folder" &&
+            (cd "$folder" && blockcodec_private_apt_get "$folder/apt" deb \
+                "$codename-backports" download qemu-user) &&
+            dpkg-deb --fsys-tarfile "$folder"/qemu-user_*.deb |
+            tar -x -O ./usr/bin/qemu-i386 >"$folder/qemu-i386.part" &&
+            chmod +x "$folder/qemu-i386.part" &&
+            mv "$folder/qemu-i386.part" "$folder/qemu-i386" || return 1
     fi
     echo "$folder/qemu-i386"
 }
@@ -297,6 +297,16 @@ run_wine_tests() {
     [ "$suite_failures" -eq 0 ]
 }
 
+# Says on a line of its own why the i686 runs cannot be made, then runs the others; in CI,
+# where they must run, it fails instead.
+skip_i686_runs() {
+    echo "$1: the i686 runs are skipped."
+    if [ -n "${CI:-}" ]; then
+        exit 1
+    fi
+    run_wine_tests no
+}
+
 # --- Inside the private namespace ---------------------------------------------------------------
 
 case ${1:-} in
@@ -328,14 +338,14 @@ install_wine
 binfmt=${BLOCKCODEC_BINFMT:-auto}
 if runs_32bit_programs; then
     run_wine_tests yes
+elif [ "$binfmt" = none ]; then
+    skip_i686_runs "32-bit x86 programs cannot run here (BLOCKCODEC_BINFMT=none)"
+elif ! qemu_i386 >/dev/null; then
+    skip_i686_runs "32-bit x86 programs cannot run here, and qemu-i386 could not be fetched"
 elif [[ $binfmt =~ ^(auto|private)$ ]] && private_binfmt_works; then
     exec unshare --user --map-root-user --mount "$BASH" "$0" --in-private-binfmt
 elif [[ $binfmt =~ ^(auto|machine)$ ]] && use_machine_binfmt; then
     run_wine_tests yes
 else
-    echo "32-bit x86 programs cannot run here, and qemu-i386 could not be registered for them: the i686 runs are skipped."
-    if [ -n "${CI:-}" ]; then
-        exit 1
-    fi
-    run_wine_tests no
+    skip_i686_runs "32-bit x86 programs cannot run here, and no binfmt_misc takes qemu-i386"
 fi

@@ -52,7 +52,7 @@ blockcodec_private_apt_get() {
             echo "No Debian sources of this release found in /etc/apt to derive from." >&2
             return 1
         fi
-        apt-get -qq "${options[@]}" update >&2
+        apt-get -qq "${options[@]}" update >&2 || return 1
         touch "$folder/lists-fetched"
     fi
     apt-get -qq "${options[@]}" "$@" >&2
