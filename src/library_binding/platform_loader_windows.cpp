@@ -1,14 +1,42 @@
 // The dynamic loader on Windows: LoadLibraryA, GetProcAddress and FreeLibrary.
 //
 // The bare name goes to LoadLibraryA unchanged: Windows adds ".dll" itself and looks in the
-// executable's own directory first, which is where users put Lunar Compress.dll.
+// executable's own directory first, which is where users put Lunar Compress.dll. The current
+// directory is taken out of the search, as on POSIX systems, so that a DLL planted where the
+// tool happens to be run cannot take the real one's place: naming a DLL directory replaces the
+// current directory in the search order. The executable's own directory serves, since it is
+// searched first anyway. (SetDllDirectoryA("") means the same on Windows, but Wine ignores it.)
 
 #include "platform_loader.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+namespace {
+
+void SearchNotTheCurrentDirectory() {
+    char directory[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        SetDllDirectoryA("");
+        return;
+    }
+    char* last_separator = nullptr;
+    for (char* c = directory; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/') last_separator = c;
+    }
+    if (last_separator == nullptr) {
+        SetDllDirectoryA("");
+        return;
+    }
+    *last_separator = '\0';
+    SetDllDirectoryA(directory);
+}
+
+}  // namespace
+
 PlatformModule PlatformLoadLibrary(const char* bare_name) {
+    SearchNotTheCurrentDirectory();
     return LoadLibraryA(bare_name);
 }
 

@@ -90,11 +90,8 @@ TEST(CommandChecks, RefuseTwoNamesOfOneFileAndPassDistinctFiles) {
     const std::string symbolic_link = installation.Path("symbolic-link.bin");
     const std::string other = installation.Path("A.bin");
     WriteWholeFile(original, RepetitiveData(100));
-    WriteWholeFile(other, "another file");
-    if (!TestingWindowsBuild()) {
-        ASSERT_EQ(link(original.c_str(), hard_link.c_str()), 0);
-        ASSERT_EQ(symlink(original.c_str(), symbolic_link.c_str()), 0);
-    }
+    ASSERT_EQ(link(original.c_str(), hard_link.c_str()), 0);
+    ASSERT_EQ(symlink(original.c_str(), symbolic_link.c_str()), 0);
 
     struct SameFileCase {
         std::string input;
@@ -108,11 +105,14 @@ TEST(CommandChecks, RefuseTwoNamesOfOneFileAndPassDistinctFiles) {
          original, true},
         {original, installation.Path("missing.bin"), false},
         {installation.Path("missing.bin"), original, false},
+        {original, hard_link, true},
+        {symbolic_link, original, true},
     };
+    // Names that differ in letter case only are two files where names keep their case; where
+    // they do not (Windows), they are one file and refused like the others.
     if (!TestingWindowsBuild()) {
-        cases.push_back({original, hard_link, true});
-        cases.push_back({symbolic_link, original, true});
-        cases.push_back({original, other, false});  // names differing in case only
+        WriteWholeFile(other, "another file");
+        cases.push_back({original, other, false});
     }
     for (const char* command : {"-c", "-d"}) {
         for (const SameFileCase& c : cases) {

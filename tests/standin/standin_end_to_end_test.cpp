@@ -66,7 +66,6 @@ TEST(StandInEndToEnd, IsLoadedUnderEitherNameAndRefusedWhenIncompleteOrAbsent) {
 }
 
 TEST(StandInEndToEnd, LibraryInTheWorkingDirectoryAloneIsNotLoaded) {
-    if (TestingWindowsBuild()) GTEST_SKIP() << "LoadLibraryA searches the current directory too";
     const ToolInstallation tool_without_library(InstalledLibrary::None);
     // Its directory holds the library (and a copy of the tool, which is not run).
     const ToolInstallation working_directory(InstalledLibrary::StandardName);
