@@ -3,8 +3,14 @@
 
 BLOCKCODEC_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Installs the Debian packages named, those of them that are missing.
+# Installs the Debian packages named, those of them that are missing. A first argument
+# --no-install-recommends is handed on to apt-get.
 blockcodec_install_packages() {
+    local options=()
+    if [ "${1:-}" = --no-install-recommends ]; then
+        options+=("$1")
+        shift
+    fi
     local missing=()
     local package
     for package in "$@"; do
@@ -14,7 +20,7 @@ blockcodec_install_packages() {
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing ${missing[*]}..." >&2
         apt-get update -qq >&2
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}" >&2
     fi
 }
 

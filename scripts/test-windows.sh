@@ -139,18 +139,7 @@ install_wine() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         dpkg --add-architecture i386
     fi
-    local missing=()
-    local package
-    for package in wine64 wine32:i386; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$package")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing ${missing[*]}..." >&2
-        apt-get update -qq >&2
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}" >&2
-    fi
+    blockcodec_install_packages --no-install-recommends wine64 wine32:i386
 }
 
 # One 64-bit prefix for both architectures, everything Wine writes inside the build tree, and no
