@@ -5,7 +5,6 @@
 
 #include "lunar_binding.h"
 #include "number_reading.h"
-#include "open_file.h"
 #include "platform_files.h"
 #include "work_buffer.h"
 
@@ -97,29 +96,4 @@ bool ReleaseLibrary(uint32_t call_result, const char* failure_line) {
 void PrintSizeReport(uint32_t compressed_size, uint32_t uncompressed_size) {
     std::printf("Compressed Size    %6X\nUncompressed Size  %6X\n",
                 static_cast<unsigned>(compressed_size), static_cast<unsigned>(uncompressed_size));
-}
-
-int WriteOutputFile(const char* path, const char* mode, uint32_t position, uint32_t size) {
-    OpenFile file(OpenUnbuffered(path, mode));
-    if (!file) {
-        std::printf("Could not open file %s for writing.\n", path);
-        return 0;
-    }
-    if (!SeekFromStart(file.get(), position)) {
-        std::printf("Could not seek to offset %X in file %s.\n", static_cast<unsigned>(position),
-                    path);
-        return 0;
-    }
-    // A write that only reached the stream's buffer is not yet in the file: flush to learn
-    // whether it got there, and count a failed close as a failed write.
-    if (std::fwrite(WorkBuffer, 1, size, file.get()) != size || std::fflush(file.get()) != 0) {
-        std::printf("Could not write to file %s.\n", path);
-        return 0;
-    }
-    if (std::fclose(file.release()) != 0) {
-        std::printf("Could not close file %s after writing.\n", path);
-        return 0;
-    }
-    std::puts("\nDone!");
-    return 1;
 }

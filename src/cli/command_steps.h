@@ -43,6 +43,16 @@ bool ReleaseLibrary(uint32_t call_result, const char* failure_line);
 
 void PrintSizeReport(uint32_t compressed_size, uint32_t uncompressed_size);
 
-// Writes the first `size` bytes of WorkBuffer into the output file, opened in `mode` ("wb" or
-// "r+b"), at `position`; prints "Done!" and returns 1 once the file is safely closed.
-int WriteOutputFile(const char* path, const char* mode, uint32_t position, uint32_t size);
+// The output write: the first `size` bytes of WorkBuffer go into the output file in one write
+// request; "Done!" is printed and 1 returned once the file is safely closed. Every failure
+// leaves an existing output as it was.
+//
+// Replaces the whole output file with the bytes (the overwrite of both commands). A regular
+// file is replaced by a complete new one, never emptied first; a FIFO, a device or a pipe is
+// written directly.
+int ReplaceOutputFile(const char* path, uint32_t size);
+
+// Writes the bytes into the existing output file at `offset`, leaving the rest of it in place
+// (the compress command's insert). Where the block reaches past the end of the file, the file
+// must first be able to hold it.
+int WriteIntoOutputFile(const char* path, uint32_t offset, uint32_t size);

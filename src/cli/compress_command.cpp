@@ -9,23 +9,42 @@
 
 namespace {
 
-// Reads the whole input file into WorkBuffer, in one request, and closes it again.
+// Reads the whole input file into WorkBuffer, in one request, and closes it again. Only a
+// regular file can be read whole this way: its size is known before the read. A pipe, a FIFO or
+// a device reports 0 bytes (or any number) and would be compressed as an empty file.
 bool ReadInputFile(const char* path, uint32_t& input_size) {
     OpenFile file(OpenUnbuffered(path, "rb"));
     if (!file) {
         std::printf("Could not open file %s for reading.\n", path);
         return false;
     }
-    uint64_t file_size = 0;
-    if (!QueryOpenFileSize(file.get(), file_size)) {
+    FileStatus status {};
+    if (!QueryOpenFileStatus(file.get(), status)) {
         std::printf("Could not get the size of file %s.\n", path);
         return false;
     }
-    if (file_size > WorkBufferSize) {
+    if (status.kind == FileKind::Other) {
+        std::printf("Could not read file %s whole: it is not a regular file.\n", path);
+        return false;
+    }
+    if (status.size > WorkBufferSize) {
         std::puts("File to compress is too large...");
         return false;
     }
-    input_size = static_cast<uint32_t>(file_size);
+    if (status.size == 0) {
+        // Some regular files (those under /proc) report 0 bytes and still yield data: try one.
+        const std::size_t got = std::fread(WorkBuffer, 1, 1, file.get());
+        if (got != 0) {
+            std::printf("Could not read file %s whole: it reports 0 bytes but holds data.\n",
+                        path);
+            return false;
+        }
+        if (std::ferror(file.get())) {
+            std::printf("Could not read file %s.\n", path);
+            return false;
+        }
+    }
+    input_size = static_cast<uint32_t>(status.size);
     if (std::fread(WorkBuffer, 1, input_size, file.get()) != input_size) {
         std::printf("Could not read file %s.\n", path);
         return false;
@@ -65,6 +84,6 @@ int CompressFile(std::string input, std::string output, std::string address, std
     }
 
     PrintSizeReport(compressed_size, input_size);
-    return WriteOutputFile(paths.output, insert ? "r+b" : "wb", insert ? parameters.offset : 0,
-                           compressed_size);
+    return insert ? WriteIntoOutputFile(paths.output, parameters.offset, compressed_size)
+                  : ReplaceOutputFile(paths.output, compressed_size);
 }

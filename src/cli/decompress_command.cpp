@@ -39,5 +39,5 @@ int DecompressFile(std::string input, std::string output, std::string address, s
     }
 
     PrintSizeReport(end_position - parameters.offset, decompressed_size);
-    return WriteOutputFile(paths.output, "wb", 0, decompressed_size);
+    return ReplaceOutputFile(paths.output, decompressed_size);
 }

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "option_table.h"
+#include "platform_files.h"
 
 namespace po = boost::program_options;
 
@@ -23,6 +24,8 @@ int ExitStatusOf(int command_result) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    IgnoreFileSizeLimitSignal();
+
     CommandLineStrings strings;
     const po::options_description table = BuildOptionTable(strings);
     po::variables_map options;

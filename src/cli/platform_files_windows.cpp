@@ -1,8 +1,12 @@
 #include "platform_files.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cstdint>
+#include <cstring>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -51,13 +55,17 @@ bool IsSameExistingFile(const char* first_path, const char* second_path) {
            first.file_index_low == second.file_index_low;
 }
 
-bool QueryOpenFileSize(std::FILE* file, uint64_t& size) {
+bool QueryOpenFileStatus(std::FILE* file, FileStatus& status) {
     // The 64-bit form: the plain fstat's size is a 32-bit long on Windows.
-    struct _stat64 status {};
-    if (_fstat64(_fileno(file), &status) != 0 || status.st_size < 0) {
+    struct _stat64 file_status {};
+    if (_fstat64(_fileno(file), &file_status) != 0 || file_status.st_size < 0) {
         return false;
     }
-    size = static_cast<uint64_t>(status.st_size);
+    const auto type = file_status.st_mode & _S_IFMT;
+    status.kind = type == _S_IFREG   ? FileKind::RegularFile
+                  : type == _S_IFDIR ? FileKind::Directory
+                                     : FileKind::Other;
+    status.size = static_cast<uint64_t>(file_status.st_size);
     return true;
 }
 
@@ -65,3 +73,114 @@ bool SeekFromStart(std::FILE* file, uint64_t position) {
     // fseek takes a long, 32 bits on Windows, which would turn offsets from 2 GiB up negative.
     return _fseeki64(file, static_cast<__int64>(position), SEEK_SET) == 0;
 }
+
+namespace {
+
+HANDLE HandleOf(std::FILE* file) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+}
+
+}  // namespace
+
+bool IsUnseekableStream(std::FILE* file) {
+    const DWORD type = GetFileType(HandleOf(file));
+    return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
+OutputKind InspectOutput(const char* path) {
+    // Opening for writing, without emptying, is the one question that covers the read-only
+    // attribute, a folder, a file that another program keeps others from writing, and the
+    // device names (NUL, CON) that no attribute query knows.
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? OutputKind::Missing
+                                                       : OutputKind::UnwritableFile;
+    }
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    return type == FILE_TYPE_DISK ? OutputKind::ReplaceableFile : OutputKind::Other;
+}
+
+std::FILE* CreateReplacementFile(const char* output_path, ReplacementFile& replacement) {
+    const std::size_t length = std::strlen(output_path);
+    if (length >= sizeof replacement.target) return nullptr;
+    std::memcpy(replacement.target, output_path, length + 1);
+
+    // The attributes that a user sets on a file and would miss on its new content; read-only
+    // is not among them, since such a file is refused before it comes to this.
+    const DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD old_attributes = GetFileAttributesA(replacement.target);
+    const DWORD attributes = old_attributes == INVALID_FILE_ATTRIBUTES
+                                 ? FILE_ATTRIBUTE_NORMAL
+                                 : (old_attributes & kept_attributes) | FILE_ATTRIBUTE_NORMAL;
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        const int written = std::snprintf(replacement.temporary, sizeof replacement.temporary,
+                                          "%s.blockcodec-%lu-%u.tmp", replacement.target,
+                                          static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+        if (written < 0 || static_cast<std::size_t>(written) >= sizeof replacement.temporary) {
+            return nullptr;
+        }
+        handle = CreateFileA(replacement.temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             attributes, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            return nullptr;
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        DeleteFileA(replacement.temporary);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        _close(descriptor);
+        DeleteFileA(replacement.temporary);
+        return nullptr;
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+bool CommitReplacementFile(const ReplacementFile& replacement) {
+    return MoveFileExA(replacement.temporary, replacement.target, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void DiscardReplacementFile(const ReplacementFile& replacement) {
+    DeleteFileA(replacement.temporary);
+}
+
+namespace {
+
+bool SetFileLength(HANDLE file, uint64_t length) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(length);
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(file) != 0;
+}
+
+}  // namespace
+
+bool MakeRoomForBlock(std::FILE* file, uint64_t offset, uint64_t size) {
+    const HANDLE handle = HandleOf(file);
+    LARGE_INTEGER old_length;
+    if (GetFileSizeEx(handle, &old_length) == 0) return false;
+    const uint64_t end = offset + size;
+    if (end <= static_cast<uint64_t>(old_length.QuadPart)) return true;
+    // Setting the end of a file allocates its clusters, so a full disk shows here, before a
+    // byte of the block is written.
+    if (!SetFileLength(handle, end)) {
+        SetFileLength(handle, static_cast<uint64_t>(old_length.QuadPart));
+        return false;
+    }
+    return true;
+}
+
+// Windows has no signal for a file size limit.
+void IgnoreFileSizeLimitSignal() {}

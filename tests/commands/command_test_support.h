@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,32 @@ inline std::string CompressWithTool(const ToolInstallation& installation, const 
 inline std::string ReferenceBlock(const std::string& data) {
     ToolInstallation reference;
     return CompressWithTool(reference, data);
+}
+
+// A command line of the tool for `command` ("-c" or "-d"), with the stand-in's own codec.
+inline std::vector<std::string> CommandLine(const char* command, const std::string& input,
+                                            const std::string& output, const std::string& address) {
+    return {command, "-i", input, "-o", output, "-a", address, "-t", CodecType1, "-y", CodecType2};
+}
+
+// A ROM image at `path`: filler up to `offset`, then `payload` compressed by the tool, then
+// other data. Returns the compressed block.
+inline std::string WriteRomWithBlock(const ToolInstallation& installation, const std::string& path,
+                                     const std::string& payload, uint32_t offset) {
+    const std::string block = CompressWithTool(installation, payload);
+    WriteWholeFile(path, std::string(offset, '\xEE') + block + NoiseData(64));
+    return block;
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Compares file contents, and on a mismatch says where they part instead of printing both.
+inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t first = 0;
+    while (first < actual.size() && first < expected.size() && actual[first] == expected[first]) ++first;
+    return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                         << " were expected; they differ from byte " << first;
 }

@@ -1,11 +1,15 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -22,11 +26,27 @@ void ReadAvailable(int& descriptor, std::string& sink) {
     }
 }
 
+// In the child, between fork and exec: only async-signal-safe calls.
+void EnterConditions(const ProcessConditions& conditions) {
+    signal(SIGXFSZ, conditions.file_size_signal_ignored ? SIG_IGN : SIG_DFL);
+    if (conditions.file_size_limit) {
+        const rlimit limit{*conditions.file_size_limit, *conditions.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (conditions.user) {
+        if (setgroups(0, nullptr) != 0 || setgid(conditions.user->second) != 0 ||
+            setuid(conditions.user->first) != 0) {
+            _exit(125);
+        }
+    }
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const EnvironmentSettings& environment,
-                         const std::string& working_directory) {
+                         const std::string& working_directory,
+                         const ProcessConditions& conditions) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
@@ -39,6 +59,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     }
     arguments.push_back(nullptr);
 
+    const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -56,6 +77,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
         if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) {
             _exit(126);
         }
+        EnterConditions(conditions);
         execvp(arguments[0], arguments.data());
         _exit(127);
     }
@@ -64,9 +86,25 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     close(err_pipe[1]);
     ProcessResult result{std::string(), std::string(), -1};
     int descriptors[2] = {out_pipe[0], err_pipe[0]};
+    bool kill_pending = conditions.kill_after_microseconds.has_value();
     while (descriptors[0] >= 0 || descriptors[1] >= 0) {
         pollfd watched[2] = {{descriptors[0], POLLIN, 0}, {descriptors[1], POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0) {
+        timespec timeout{};
+        timespec* wait_at_most = nullptr;
+        if (kill_pending) {
+            const auto due = started + std::chrono::microseconds(*conditions.kill_after_microseconds);
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= due) {
+                kill(child, SIGKILL);
+                kill_pending = false;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - now).count();
+            timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000000);
+            wait_at_most = &timeout;
+        }
+        if (ppoll(watched, 2, wait_at_most, nullptr) < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
         }

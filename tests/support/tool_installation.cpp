@@ -69,7 +69,8 @@ std::string ToolInstallation::Path(const std::string& file_name) const {
 }
 
 ProcessResult ToolInstallation::Run(const std::vector<std::string>& arguments,
-                                    const EnvironmentSettings& environment) const {
+                                    const EnvironmentSettings& environment,
+                                    const ProcessConditions& conditions) const {
     std::vector<std::string> command;
     const std::string runner = Setting("BLOCKCODEC_TEST_RUNNER", "");
     if (!runner.empty()) {
@@ -77,7 +78,7 @@ ProcessResult ToolInstallation::Run(const std::vector<std::string>& arguments,
     }
     command.push_back(Path(fs::path(ToolPath()).filename().string()));
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProcess(command, environment, directory_);
+    return RunProcess(command, environment, directory_, conditions);
 }
 
 bool TestingWindowsBuild() {

@@ -41,7 +41,8 @@ public:
     // Runs the tool with `arguments` (its own name is added), with the stand-in's controls or
     // any other settings in `environment`.
     ProcessResult Run(const std::vector<std::string>& arguments,
-                      const EnvironmentSettings& environment = {}) const;
+                      const EnvironmentSettings& environment = {},
+                      const ProcessConditions& conditions = {}) const;
 
 private:
     std::string directory_;

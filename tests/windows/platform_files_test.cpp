@@ -98,9 +98,9 @@ void SeeksAndSizesPastThirtyTwoBits() {
     const char tail[16] = {'t', 'a', 'i', 'l'};
     CHECK(std::fwrite(tail, 1, sizeof tail, file) == sizeof tail);
     CHECK(std::fflush(file) == 0);
-    uint64_t size = 0;
-    CHECK(QueryOpenFileSize(file, size));
-    CHECK(size == 0x100000000u);
+    FileStatus status {};
+    CHECK(QueryOpenFileStatus(file, status));
+    CHECK(status.kind == FileKind::RegularFile && status.size == 0x100000000u);
 
     CHECK(SeekFromStart(file, position));
     char read_back[16] = {};
@@ -111,7 +111,7 @@ void SeeksAndSizesPastThirtyTwoBits() {
 
     std::FILE* empty = std::fopen("empty.bin", "w+b");
     if (!CHECK(empty != nullptr)) return;
-    CHECK(QueryOpenFileSize(empty, size) && size == 0);
+    CHECK(QueryOpenFileStatus(empty, status) && status.size == 0);
     std::fclose(empty);
     std::remove("empty.bin");
 }
