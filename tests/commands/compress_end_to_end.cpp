@@ -1,5 +1,6 @@
 // The compress command, run as a user runs it: the real tool, the stand-in library beside it.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +266,58 @@ TEST(Compress, RefusesAnInputThatCannotBeReadWhole) {
     ExpectRun(result,
               Header(input, output, "overwrite") + "Could not read file " + input + ".\n", 1);
     EXPECT_EQ(ReadWholeFile(output), "keep me");
+}
+
+// Only a regular file tells its size before it is read. A pipe, a FIFO or a device reports 0
+// bytes, and so does a /proc file that still holds data: compressed as empty, each would put a
+// one-byte block over the ROM's. Each is refused before the library is loaded.
+TEST(Compress, RefusesInputsThatCannotBeReadWhole) {
+    ToolInstallation installation;
+    const std::string output = installation.Path("rom.bin");
+    const std::string rom = NoiseData(0x200, 3);
+    const std::string not_regular = " whole: it is not a regular file.\n";
+    const std::string reports_zero = " whole: it reports 0 bytes but holds data.\n";
+
+    // A pipe that holds data, and a FIFO with a writer, as a shell gives them.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_EQ(write(pipe_ends[1], "data", 4), 4);
+    const std::string fifo = installation.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int fifo_writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fifo_writer, 0);
+    ASSERT_EQ(write(fifo_writer, "data", 4), 4);
+
+    struct InputCase {
+        std::string input;
+        std::string refusal;
+    };
+    std::vector<InputCase> cases;
+    if (TestingWindowsBuild()) {
+        cases.push_back({"NUL", not_regular});
+    } else {
+        cases.push_back({"/dev/fd/" + std::to_string(pipe_ends[0]), not_regular});
+        cases.push_back({fifo, not_regular});
+        cases.push_back({"/dev/null", not_regular});
+        cases.push_back({"/dev/zero", not_regular});
+        cases.push_back({"/proc/self/status", reports_zero});
+    }
+    for (const char* address : {"0", "40"}) {
+        for (const InputCase& c : cases) {
+            SCOPED_TRACE(c.input + " at " + address);
+            WriteWholeFile(output, rom);
+            const ProcessResult result =
+                installation.Run(CompressArguments(c.input, output, address), StandInSettings({}));
+            ExpectRun(result,
+                      Header(c.input, output, address[0] == '0' ? "overwrite" : "insert") +
+                          "Could not read file " + c.input + c.refusal,
+                      1);
+            EXPECT_TRUE(SameBytes(ReadWholeFile(output), rom));
+        }
+    }
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    close(fifo_writer);
 }
 
 TEST(Compress, ReportsAWriteThatDoesNotReachTheFile) {

@@ -115,7 +115,7 @@ TEST(WriteFaults, AFileSizeLimitIsReportedAsAFailedWriteAndLeavesTheOutputAsItWa
             const std::string output = installation.Path("out.bin");
             WriteWholeFile(output, c.old_output);
             ProcessConditions limited;
-            limited.file_size_limit = 16 * 1024;
+            limited.file_size_limit = 18 * 1024;  // inside every block, 2 KiB past the insert offset
             limited.file_size_signal_ignored = ignored;
 
             const ProcessResult result = installation.Run(c.command_line(sources, output), {}, limited);
