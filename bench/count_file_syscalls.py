@@ -5,7 +5,9 @@ an strace log written with
          -e raw=read,write,pread64,pwrite64
 
 It follows every descriptor that openat returned for either path until it is closed, so a
-reopened file or a reused descriptor number is counted right. Prints one line:
+reopened file or a reused descriptor number is counted right. The temporary file that replaces
+the output ("OUTPUT.blockcodec-XXXXXX.tmp", renamed over it once complete) counts as the output.
+Prints one line:
 
   input_opens input_reads input_writes output_opens output_reads output_writes straight
 
@@ -51,7 +53,10 @@ def main():
                 path = QUOTED.search(arguments)
                 if path is None or result.startswith("-"):
                     continue
-                which = {input_path: "input", output_path: "output"}.get(path.group(1))
+                opened = path.group(1)
+                which = {input_path: "input", output_path: "output"}.get(opened)
+                if opened.startswith(output_path + ".blockcodec-"):
+                    which = "output"
                 if which:
                     open_files[int(result)] = which
                     counts[which, "opens"] += 1

@@ -172,6 +172,20 @@ prepare_wine_prefix() {
     fi
 }
 
+# --- A small file system for the write-failure cases -------------------------------------------
+
+# A tmpfs of 256 KiB, mounted in this script's own mount namespace, so that the Wine server,
+# which opens the files, sees it, and nobody outside does; drive S: of the prefix reaches it.
+# The end-to-end suites fill it up to make writes fail for want of room.
+mount_small_file_system() {
+    local folder=$wine_folder/small-fs
+    mkdir -p "$folder"
+    mount -t tmpfs -o size=256k,mode=0777 blockcodec-small-fs "$folder"
+    ln -sfn "$folder" "$WINEPREFIX/dosdevices/s:"
+    export BLOCKCODEC_TEST_SMALL_FS=$folder
+    export BLOCKCODEC_TEST_SMALL_FS_DRIVE=S:
+}
+
 # --- The test runs -------------------------------------------------------------------------------
 
 passed=0
@@ -254,6 +268,10 @@ run_end_to_end_suites() {
 
 run_wine_tests() {
     local with_i686=$1
+    # The runs need a mount namespace of their own, for the small file system.
+    if [ "${in_private_mounts:-}" != yes ]; then
+        exec unshare --mount --propagation private "$BASH" "$0" --wine-tests "$with_i686"
+    fi
     install_wine
     enter_wine_environment
     mkdir -p "$wine_folder/logs"
@@ -262,7 +280,10 @@ run_wine_tests() {
     else
         prepare_wine_prefix x86_64
     fi
+    mount_small_file_system
     # One server for all the runs, so that each does not start its own; stopped on every path.
+    # A server left over from elsewhere would not see the small file system: it goes first.
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
     trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
     trap 'exit 130' INT TERM
     /usr/lib/wine/wineserver64 -p
@@ -305,7 +326,13 @@ case ${1:-} in
         ;;
     --in-private-binfmt)
         mount_private_binfmt
+        in_private_mounts=yes
         run_wine_tests yes
+        exit
+        ;;
+    --wine-tests)
+        in_private_mounts=yes
+        run_wine_tests "$2"
         exit
         ;;
 esac

@@ -98,7 +98,7 @@ int WriteIntoOutputFile(const char* path, uint32_t offset, uint32_t size) {
     }
     // A block that runs past the end would otherwise be cut short by a full file system or a
     // size limit after the old bytes at the offset were already overwritten.
-    if (!MakeRoomForBlock(file.get(), offset, size)) {
+    if (!MakeRoomForBlock(file.get(), offset, WorkBuffer, size)) {
         ReportWriteFailure(path);
         return 0;
     }

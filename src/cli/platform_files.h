@@ -66,11 +66,11 @@ bool CommitReplacementFile(const ReplacementFile& replacement);
 // Removes the closed temporary file.
 void DiscardReplacementFile(const ReplacementFile& replacement);
 
-// Makes sure that `size` bytes can be written at `offset` without running out of room: when
-// they reach past the end of the file, the file is grown to `offset + size` first, with the
-// space for them reserved where the file system can. When that fails, the file gets its old
-// length back and the result is false; nothing inside the old length is touched either way.
-bool MakeRoomForBlock(std::FILE* file, uint64_t offset, uint64_t size);
+// Makes sure that the `size` bytes of `block` can be written at `offset` without running out of
+// room: when they reach past the end of the file, the file is first grown to `offset + size`,
+// with the space for them reserved. When that fails, the file gets its old length back and the
+// result is false; nothing inside the old length is touched either way.
+bool MakeRoomForBlock(std::FILE* file, uint64_t offset, const unsigned char* block, uint32_t size);
 
 // A file size limit is to be reported as a failed write, not end the process with a signal
 // halfway through it. Nothing to do where there is no such signal.

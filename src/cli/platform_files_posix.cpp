@@ -115,7 +115,7 @@ void DiscardReplacementFile(const ReplacementFile& replacement) {
     unlink(replacement.temporary);
 }
 
-bool MakeRoomForBlock(std::FILE* file, uint64_t offset, uint64_t size) {
+bool MakeRoomForBlock(std::FILE* file, uint64_t offset, const unsigned char*, uint32_t size) {
     const int descriptor = fileno(file);
     struct stat status {};
     if (fstat(descriptor, &status) != 0) return false;

@@ -103,10 +103,30 @@ OutputKind InspectOutput(const char* path) {
     return type == FILE_TYPE_DISK ? OutputKind::ReplaceableFile : OutputKind::Other;
 }
 
+namespace {
+
+// The file to be replaced: the output itself, or the file that it names when it is a symbolic
+// link (a reparse point), so that the link stays.
+bool ResolveTarget(const char* output_path, char (&target)[ReplacementPathSize]) {
+    const DWORD attributes = GetFileAttributesA(output_path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        const std::size_t length = std::strlen(output_path);
+        if (length >= sizeof target) return false;
+        std::memcpy(target, output_path, length + 1);
+        return true;
+    }
+    const HANDLE file = CreateFileA(output_path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const DWORD length = GetFinalPathNameByHandleA(file, target, sizeof target, FILE_NAME_NORMALIZED);
+    CloseHandle(file);
+    return length > 0 && length < sizeof target;
+}
+
+}  // namespace
+
 std::FILE* CreateReplacementFile(const char* output_path, ReplacementFile& replacement) {
-    const std::size_t length = std::strlen(output_path);
-    if (length >= sizeof replacement.target) return nullptr;
-    std::memcpy(replacement.target, output_path, length + 1);
+    if (!ResolveTarget(output_path, replacement.target)) return nullptr;
 
     // The attributes that a user sets on a file and would miss on its new content; read-only
     // is not among them, since such a file is refused before it comes to this.
@@ -167,16 +187,27 @@ bool SetFileLength(HANDLE file, uint64_t length) {
 
 }  // namespace
 
-bool MakeRoomForBlock(std::FILE* file, uint64_t offset, uint64_t size) {
+bool MakeRoomForBlock(std::FILE* file, uint64_t offset, const unsigned char* block, uint32_t size) {
     const HANDLE handle = HandleOf(file);
     LARGE_INTEGER old_length;
     if (GetFileSizeEx(handle, &old_length) == 0) return false;
+    const auto old_end = static_cast<uint64_t>(old_length.QuadPart);
     const uint64_t end = offset + size;
-    if (end <= static_cast<uint64_t>(old_length.QuadPart)) return true;
-    // Setting the end of a file allocates its clusters, so a full disk shows here, before a
-    // byte of the block is written.
-    if (!SetFileLength(handle, end)) {
-        SetFileLength(handle, static_cast<uint64_t>(old_length.QuadPart));
+    if (end <= old_end) return true;
+
+    // Moving the end of a file allocates nothing on a sparse file, nor under Wine, so the
+    // space is taken the one sure way: the part of the block past the old end is written there
+    // first, where it overwrites nothing. A gap between the old end and the offset stays a hole,
+    // as a write past the end leaves it.
+    const uint64_t start = offset > old_end ? offset : old_end;
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(start);
+    const auto tail_size = static_cast<DWORD>(end - start);
+    DWORD written = 0;
+    if (SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) == 0 ||
+        WriteFile(handle, block + (start - offset), tail_size, &written, nullptr) == 0 ||
+        written != tail_size) {
+        SetFileLength(handle, old_end);
         return false;
     }
     return true;

@@ -102,7 +102,9 @@ TEST(OutputWrite, AnExistingOutputGetsANewFileWithTheOldPermissions) {
 }
 
 TEST(OutputWrite, ASymbolicLinkOutputStaysALinkAndItsTargetGetsTheBlock) {
-    if (TestingWindowsBuild()) GTEST_SKIP() << "a POSIX symbolic link";
+    // Windows links are reparse points, which the tool follows; Wine shows a POSIX link as the
+    // file it names, so there is no Windows link to make here.
+    if (TestingWindowsBuild()) GTEST_SKIP() << "Wine shows a POSIX link as a plain file";
     ToolInstallation installation;
     const std::string rom = installation.Path("rom.bin");
     const std::string payload = RepetitiveData(3000);
@@ -116,7 +118,7 @@ TEST(OutputWrite, ASymbolicLinkOutputStaysALinkAndItsTargetGetsTheBlock) {
 
     const ProcessResult result = installation.Run(CommandLine("-d", rom, link_path, "100"));
 
-    EXPECT_TRUE(EndsWith(result.out, "\nDone!\n")) << result.out;
+    EXPECT_TRUE(EndsWith(result.out, ConsoleText("\nDone!\n"))) << result.out;
     EXPECT_TRUE(S_ISLNK(StatusOf(link_path).st_mode));
     EXPECT_EQ(ReadWholeFile(target), payload);
     EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>());
@@ -188,11 +190,11 @@ TEST(OutputWrite, OutputsThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     OpenToEveryone(installation);
 
+    // Root may write any file, and so may Wine run as root: an ordinary user meets the
+    // read-only file as users do.
     ProcessConditions as_user;
-    // Root may write any file; an ordinary user meets the read-only one as users do. Under
-    // Wine the read-only attribute stands for the missing write permission.
-    const bool read_only_testable = CanRunAsAnotherUser() || TestingWindowsBuild();
-    if (CanRunAsAnotherUser()) as_user.user = {{Nobody, NoGroup}};
+    const bool read_only_testable = CanRunAsAnotherUser();
+    if (read_only_testable) as_user.user = {{Nobody, NoGroup}};
 
     std::vector<std::string> refused = {folder, installation.Path("no-such-folder/out.bin")};
     if (read_only_testable) refused.push_back(read_only);
@@ -210,7 +212,9 @@ TEST(OutputWrite, OutputsThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
     EXPECT_EQ(ReadWholeFile(read_only), "keep me");
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_EQ(TemporaryFiles(installation.Directory()), std::vector<std::string>());
-    if (!read_only_testable) GTEST_SKIP() << "the read-only case needs root, to run the tool as another user";
+    if (!read_only_testable) {
+        GTEST_SKIP() << "the read-only case needs root, to run the tool as another user (Wine cannot be)";
+    }
 }
 
 // A file that may be written in a folder that may not: no new file can be made beside it, so
