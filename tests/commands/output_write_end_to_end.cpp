@@ -53,26 +53,33 @@ void OpenToEveryone(const ToolInstallation& installation) {
 
 bool CanRunAsAnotherUser() { return geteuid() == 0 && !TestingWindowsBuild(); }
 
-TEST(OutputWrite, AnExistingOutputGetsANewFileWithTheOldPermissions) {
-    if (TestingWindowsBuild()) GTEST_SKIP() << "Windows files have no permission bits";
-    ToolInstallation installation;
-    const std::string rom = installation.Path("rom.bin");
+// The two commands that replace their whole output: decompress from a ROM that holds 3,000
+// bytes compressed, and compress those bytes at offset 0. Each with what it writes.
+struct ReplacingCommand {
+    const char* command;
+    std::string input;
+    const char* address;
+    std::string writes;
+
+    std::vector<std::string> To(const std::string& output) const {
+        return CommandLine(command, input, output, address);
+    }
+};
+
+std::vector<ReplacingCommand> ReplacingCommands(const ToolInstallation& installation) {
     const std::string payload = RepetitiveData(3000);
+    const std::string rom = installation.Path("rom.bin");
     const std::string block = WriteRomWithBlock(installation, rom, payload, BlockOffset);
     const std::string input = installation.Path("data.bin");
     WriteWholeFile(input, payload);
+    return {{"-d", rom, "100", payload}, {"-c", input, "0", block}};
+}
 
-    struct ReplaceCase {
-        const char* command;
-        std::string input;
-        const char* address;
-        std::string expected;
-    };
-    const ReplaceCase cases[] = {
-        {"-d", rom, "100", payload},
-        {"-c", input, "0", block},
-    };
-    for (const ReplaceCase& c : cases) {
+TEST(OutputWrite, AnExistingOutputGetsANewFileWithTheOldPermissions) {
+    if (TestingWindowsBuild()) GTEST_SKIP() << "Windows files have no permission bits";
+    ToolInstallation installation;
+    const std::vector<ReplacingCommand> commands = ReplacingCommands(installation);
+    for (const ReplacingCommand& c : commands) {
         SCOPED_TRACE(c.command);
         const std::string output = installation.Path("out.bin");
         const std::string hard_link = installation.Path("old-name.bin");
@@ -80,10 +87,10 @@ TEST(OutputWrite, AnExistingOutputGetsANewFileWithTheOldPermissions) {
         ASSERT_EQ(chmod(output.c_str(), 0604), 0);
         ASSERT_EQ(link(output.c_str(), hard_link.c_str()), 0);
 
-        const ProcessResult result = installation.Run(CommandLine(c.command, c.input, output, c.address));
+        const ProcessResult result = installation.Run(c.To(output));
 
         EXPECT_TRUE(EndsWith(result.out, "\nDone!\n")) << result.out;
-        EXPECT_TRUE(SameBytes(ReadWholeFile(output), c.expected));
+        EXPECT_TRUE(SameBytes(ReadWholeFile(output), c.writes));
         EXPECT_EQ(StatusOf(output).st_mode & 07777, 0604u);
         EXPECT_NE(StatusOf(output).st_ino, StatusOf(hard_link).st_ino);
         EXPECT_TRUE(SameBytes(ReadWholeFile(hard_link), NoiseData(20000))) << "the other name keeps the old file";
@@ -96,9 +103,9 @@ TEST(OutputWrite, AnExistingOutputGetsANewFileWithTheOldPermissions) {
     const mode_t mask = umask(022);
     umask(mask);
     const std::string created = installation.Path("created.bin");
-    ASSERT_EQ(installation.Run(CommandLine("-d", rom, created, "100")).status, 0);
+    ASSERT_EQ(installation.Run(commands[0].To(created)).status, 0);
     EXPECT_EQ(StatusOf(created).st_mode & 07777, 0666u & ~mask);
-    EXPECT_EQ(ReadWholeFile(created), payload);
+    EXPECT_EQ(ReadWholeFile(created), commands[0].writes);
 }
 
 TEST(OutputWrite, ASymbolicLinkOutputStaysALinkAndItsTargetGetsTheBlock) {
@@ -106,9 +113,7 @@ TEST(OutputWrite, ASymbolicLinkOutputStaysALinkAndItsTargetGetsTheBlock) {
     // file it names, so there is no Windows link to make here.
     if (TestingWindowsBuild()) GTEST_SKIP() << "Wine shows a POSIX link as a plain file";
     ToolInstallation installation;
-    const std::string rom = installation.Path("rom.bin");
-    const std::string payload = RepetitiveData(3000);
-    WriteRomWithBlock(installation, rom, payload, BlockOffset);
+    const ReplacingCommand decompress = ReplacingCommands(installation)[0];
     const std::string folder = installation.Path("elsewhere");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const std::string target = folder + "/target.bin";
@@ -116,11 +121,11 @@ TEST(OutputWrite, ASymbolicLinkOutputStaysALinkAndItsTargetGetsTheBlock) {
     WriteWholeFile(target, "old content");
     ASSERT_EQ(symlink("elsewhere/target.bin", link_path.c_str()), 0);
 
-    const ProcessResult result = installation.Run(CommandLine("-d", rom, link_path, "100"));
+    const ProcessResult result = installation.Run(decompress.To(link_path));
 
     EXPECT_TRUE(EndsWith(result.out, ConsoleText("\nDone!\n"))) << result.out;
     EXPECT_TRUE(S_ISLNK(StatusOf(link_path).st_mode));
-    EXPECT_EQ(ReadWholeFile(target), payload);
+    EXPECT_EQ(ReadWholeFile(target), decompress.writes);
     EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>());
     EXPECT_EQ(TemporaryFiles(installation.Directory()), std::vector<std::string>());
 }
@@ -129,23 +134,9 @@ TEST(OutputWrite, ASymbolicLinkOutputStaysALinkAndItsTargetGetsTheBlock) {
 // start to seek to.
 TEST(OutputWrite, StreamsAndDevicesAreWrittenDirectly) {
     ToolInstallation installation;
-    const std::string rom = installation.Path("rom.bin");
-    const std::string payload = RepetitiveData(3000);
-    const std::string block = WriteRomWithBlock(installation, rom, payload, BlockOffset);
-    const std::string input = installation.Path("data.bin");
-    WriteWholeFile(input, payload);
-
-    struct CommandCase {
-        const char* command;
-        std::string input;
-        const char* address;
-        std::string expected;
-    };
-    const CommandCase commands[] = {{"-d", rom, "100", payload}, {"-c", input, "0", block}};
-    for (const CommandCase& c : commands) {
+    for (const ReplacingCommand& c : ReplacingCommands(installation)) {
         SCOPED_TRACE(c.command);
-        const ProcessResult device =
-            installation.Run(CommandLine(c.command, c.input, TestingWindowsBuild() ? "NUL" : "/dev/null", c.address));
+        const ProcessResult device = installation.Run(c.To(TestingWindowsBuild() ? "NUL" : "/dev/null"));
         EXPECT_TRUE(EndsWith(device.out, ConsoleText("\nDone!\n"))) << device.out;
         EXPECT_EQ(device.status, 0);
         if (TestingWindowsBuild()) continue;  // FIFOs and descriptor paths are POSIX's
@@ -155,20 +146,19 @@ TEST(OutputWrite, StreamsAndDevicesAreWrittenDirectly) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
         const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
-        const ProcessResult to_fifo = installation.Run(CommandLine(c.command, c.input, fifo, c.address));
+        const ProcessResult to_fifo = installation.Run(c.To(fifo));
         EXPECT_TRUE(EndsWith(to_fifo.out, "\nDone!\n")) << to_fifo.out;
-        EXPECT_EQ(DrainWithoutWaiting(reader), c.expected);
+        EXPECT_EQ(DrainWithoutWaiting(reader), c.writes);
         close(reader);
         unlink(fifo.c_str());
 
         // A pipe, named by the descriptor that the tool inherits, as a shell's >(…) names it.
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);
-        const ProcessResult to_pipe = installation.Run(
-            CommandLine(c.command, c.input, "/dev/fd/" + std::to_string(pipe_ends[1]), c.address));
+        const ProcessResult to_pipe = installation.Run(c.To("/dev/fd/" + std::to_string(pipe_ends[1])));
         close(pipe_ends[1]);
         EXPECT_TRUE(EndsWith(to_pipe.out, "\nDone!\n")) << to_pipe.out;
-        EXPECT_EQ(DrainWithoutWaiting(pipe_ends[0]), c.expected);
+        EXPECT_EQ(DrainWithoutWaiting(pipe_ends[0]), c.writes);
         close(pipe_ends[0]);
     }
 }
@@ -178,11 +168,7 @@ TEST(OutputWrite, StreamsAndDevicesAreWrittenDirectly) {
 // rename would have replaced the read-only file, since its folder may be written.
 TEST(OutputWrite, OutputsThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
     ToolInstallation installation;
-    const std::string rom = installation.Path("rom.bin");
-    const std::string payload = RepetitiveData(3000);
-    WriteRomWithBlock(installation, rom, payload, BlockOffset);
-    const std::string input = installation.Path("data.bin");
-    WriteWholeFile(input, payload);
+    const std::vector<ReplacingCommand> commands = ReplacingCommands(installation);
     const std::string read_only = installation.Path("read-only.bin");
     WriteWholeFile(read_only, "keep me");
     ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
@@ -198,12 +184,10 @@ TEST(OutputWrite, OutputsThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
 
     std::vector<std::string> refused = {folder, installation.Path("no-such-folder/out.bin")};
     if (read_only_testable) refused.push_back(read_only);
-    for (const char* command : {"-d", "-c"}) {
+    for (const ReplacingCommand& c : commands) {
         for (const std::string& output : refused) {
-            SCOPED_TRACE(std::string(command) + " " + output);
-            const bool decompress = command[1] == 'd';
-            const ProcessResult result = installation.Run(
-                CommandLine(command, decompress ? rom : input, output, decompress ? "100" : "0"), {}, as_user);
+            SCOPED_TRACE(std::string(c.command) + " " + output);
+            const ProcessResult result = installation.Run(c.To(output), {}, as_user);
             EXPECT_TRUE(EndsWith(result.out, ConsoleText("Could not open file " + output + " for writing.\n")))
                 << result.out;
             EXPECT_EQ(result.status, 1);
@@ -222,9 +206,7 @@ TEST(OutputWrite, OutputsThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
 TEST(OutputWrite, AFileInAFolderThatMayNotBeWrittenIsWrittenInPlace) {
     if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root, to run the tool as another user on POSIX";
     ToolInstallation installation;
-    const std::string rom = installation.Path("rom.bin");
-    const std::string payload = RepetitiveData(3000);
-    WriteRomWithBlock(installation, rom, payload, BlockOffset);
+    const ReplacingCommand decompress = ReplacingCommands(installation)[0];
     const std::string folder = installation.Path("locked");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const std::string output = folder + "/out.bin";
@@ -236,10 +218,10 @@ TEST(OutputWrite, AFileInAFolderThatMayNotBeWrittenIsWrittenInPlace) {
 
     ProcessConditions as_user;
     as_user.user = {{Nobody, NoGroup}};
-    const ProcessResult result = installation.Run(CommandLine("-d", rom, output, "100"), {}, as_user);
+    const ProcessResult result = installation.Run(decompress.To(output), {}, as_user);
 
     EXPECT_TRUE(EndsWith(result.out, "\nDone!\n")) << result.out;
-    EXPECT_TRUE(SameBytes(ReadWholeFile(output), payload));
+    EXPECT_TRUE(SameBytes(ReadWholeFile(output), decompress.writes));
     EXPECT_EQ(StatusOf(output).st_ino, inode);
     EXPECT_EQ(TemporaryFiles(folder), std::vector<std::string>());
 }

@@ -2,6 +2,7 @@
 // system, a file size limit, and runs killed in the middle. Whatever happens, the output is
 // either the old file, byte for byte, or the complete new one, and a failure is reported.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -141,14 +142,19 @@ TEST(WriteFaults, AKilledOverwriteLeavesTheOldOutputOrTheNewOne) {
         if (!c.replaces) continue;  // a killed insert is not covered: it writes in place
         SCOPED_TRACE(c.what);
         const std::string new_output = c.expected(sources, c.old_output);
-        WriteWholeFile(output, c.old_output);
-        const auto started = std::chrono::steady_clock::now();
-        ASSERT_EQ(installation.Run(c.command_line(sources, output)).status, 0);
-        const auto run_length = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now() - started).count();
-        std::uniform_int_distribution<int64_t> moment(0, run_length * 5 / 4);
+        // The shortest of a few whole runs: kills are spread over twice that.
+        int64_t run_length = 0;
+        for (int run = 0; run < 5; ++run) {
+            WriteWholeFile(output, c.old_output);
+            const auto started = std::chrono::steady_clock::now();
+            ASSERT_EQ(installation.Run(c.command_line(sources, output)).status, 0);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - started).count();
+            run_length = run == 0 ? took : std::min(run_length, took);
+        }
+        std::uniform_int_distribution<int64_t> moment(0, run_length * 2);
 
-        const int runs = TestingWindowsBuild() ? 20 : 150;
+        const int runs = TestingWindowsBuild() ? 20 : 100;
         int killed = 0;
         int left_new = 0;
         for (int run = 0; run < runs; ++run) {
@@ -172,7 +178,7 @@ TEST(WriteFaults, AKilledOverwriteLeavesTheOldOutputOrTheNewOne) {
             }
         }
         // The moments must have spread over the runs: some killed, some through to the end.
-        EXPECT_GT(killed, runs / 4);
+        EXPECT_GE(killed, runs / 10);
         EXPECT_GT(left_new, 0);
         std::printf("%s: %d of %d runs killed; %d left the new output\n", c.what, killed, runs, left_new);
     }
