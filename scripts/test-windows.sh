@@ -172,6 +172,18 @@ prepare_wine_prefix() {
     fi
 }
 
+# --- A drive root for the tests -----------------------------------------------------------------
+
+# Maps drive R: of the prefix to an empty folder, where an end-to-end case puts the exe at the
+# root of a drive (the DLL search must then name "R:\", not the drive's current folder "R:").
+map_test_drive_root() {
+    local folder=$wine_folder/drive-r
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    ln -sfn "$folder" "$WINEPREFIX/dosdevices/r:"
+    export BLOCKCODEC_TEST_DRIVE=R: BLOCKCODEC_TEST_DRIVE_FOLDER=$folder
+}
+
 # --- The test runs -------------------------------------------------------------------------------
 
 passed=0
@@ -262,6 +274,7 @@ run_wine_tests() {
     else
         prepare_wine_prefix x86_64
     fi
+    map_test_drive_root
     # One server for all the runs, so that each does not start its own; stopped on every path.
     trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
     trap 'exit 130' INT TERM
