@@ -80,6 +80,17 @@ check_windows_build() {
         exports_all_plain_names "$tree/Lunar Compress.dll"
     check "$1 missing-export/Lunar Compress.dll lacks exactly one of them" \
         exports_all_but_one "$tree/missing-export/Lunar Compress.dll"
+    check_shipped_exe "$1"
+}
+
+# The exe that users copy carries no debug sections: they are kept apart, in
+# blockcodec.exe.debug beside it.
+has_debug_sections() { [[ $(objdump -h "$1") == *' .debug_'* ]]; }
+has_no_debug_sections() { ! has_debug_sections "$1"; }
+check_shipped_exe() {
+    local tree=$BLOCKCODEC_WINDOWS_ROOT/$1
+    check "$1 blockcodec.exe has no .debug_ sections" has_no_debug_sections "$tree/blockcodec.exe"
+    check "$1 blockcodec.exe.debug holds them" has_debug_sections "$tree/blockcodec.exe.debug"
 }
 
 # --- 32-bit x86 code on a kernel that may not run it --------------------------------------------
