@@ -105,9 +105,9 @@ TEST(StandInEndToEnd, AtADriveRootOnlyTheLibraryBesideTheToolIsLoaded) {
     struct EmptiedAfterwards {
         const std::filesystem::path& root;
         ~EmptiedAfterwards() {
-            for (const auto& entry : std::filesystem::directory_iterator(root)) {
-                std::filesystem::remove_all(entry.path());
-            }
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+            std::filesystem::create_directory(root, ignored);
         }
     } emptied_afterwards{root};
 
@@ -125,12 +125,15 @@ TEST(StandInEndToEnd, AtADriveRootOnlyTheLibraryBesideTheToolIsLoaded) {
     std::filesystem::copy_file(library, current / library.filename());
     WriteWholeFile((current / "rom.bin").string(), RomImage);
 
-    std::vector<std::string> command;
     const char* runner = std::getenv("BLOCKCODEC_TEST_RUNNER");
-    if (runner != nullptr && runner[0] != '\0') {
-        command.push_back(runner);
-    }
-    command.push_back(std::string(drive) + "\\" + tool.filename().string());
+    ASSERT_TRUE(runner != nullptr && runner[0] != '\0') << "BLOCKCODEC_TEST_RUNNER is not set";
+    // Only with the current directory on the same drive does "Q:" name it.
+    const std::string current_on_drive = std::string(drive) + "\\current";
+    ASSERT_EQ(RunProcess({runner, "cmd", "/c", "cd"}, {}, current.string()).out,
+              current_on_drive + "\r\n");
+
+    std::vector<std::string> command = {runner,
+                                        std::string(drive) + "\\" + tool.filename().string()};
     const std::vector<std::string> arguments = DecompressArguments();
     command.insert(command.end(), arguments.begin(), arguments.end());
     const EnvironmentSettings show_directory = {{"LUNAR_STANDIN_SHOW_DLL_DIRECTORY", "1"}};
