@@ -45,3 +45,5 @@ std::optional<uint32_t> ResultSizeOverride() {
 }
 
 bool TraceEnabled() { return FlagIsSet("LUNAR_STANDIN_TRACE"); }
+
+bool DllDirectoryShown() { return FlagIsSet("LUNAR_STANDIN_SHOW_DLL_DIRECTORY"); }

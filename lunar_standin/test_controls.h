@@ -18,6 +18,9 @@
 //                                        decoded). LUNAR_STANDIN_FAIL_CALL wins over it.
 //   LUNAR_STANDIN_TRACE=1                every call, and the library's load and unload, prints
 //                                        one line on standard output
+//   LUNAR_STANDIN_SHOW_DLL_DIRECTORY=1   (Windows) the load prints one line with the folder that
+//                                        the loading program's DLL directory names, resolved
+//                                        from the current directory as Windows resolves a path
 //
 // A flag counts only when it is exactly "1"; a number that is not a plain decimal of at most
 // 32 bits is ignored.
@@ -27,3 +30,4 @@ bool OpenShouldFail();
 bool CallsShouldFail();
 std::optional<uint32_t> ResultSizeOverride();
 bool TraceEnabled();
+bool DllDirectoryShown();

@@ -2,7 +2,8 @@
 # Installs what is missing and cross-builds the tool for Windows with mingw-w64:
 #   build-windows/i686/     32-bit, the tool's real platform
 #   build-windows/x86_64/   64-bit
-# each with blockcodec.exe and the stand-in "Lunar Compress.dll" beside it.
+# each with blockcodec.exe, a release build without debug sections (they are kept apart in
+# blockcodec.exe.debug), and the stand-in "Lunar Compress.dll" beside it.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 source "$(dirname "$0")/windows-setup.sh"

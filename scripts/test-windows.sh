@@ -80,6 +80,17 @@ check_windows_build() {
         exports_all_plain_names "$tree/Lunar Compress.dll"
     check "$1 missing-export/Lunar Compress.dll lacks exactly one of them" \
         exports_all_but_one "$tree/missing-export/Lunar Compress.dll"
+    check_shipped_exe "$1"
+}
+
+# The exe that users copy carries no debug sections: they are kept apart, in
+# blockcodec.exe.debug beside it.
+has_debug_sections() { [[ $(objdump -h "$1") == *' .debug_'* ]]; }
+has_no_debug_sections() { ! has_debug_sections "$1"; }
+check_shipped_exe() {
+    local tree=$BLOCKCODEC_WINDOWS_ROOT/$1
+    check "$1 blockcodec.exe has no .debug_ sections" has_no_debug_sections "$tree/blockcodec.exe"
+    check "$1 blockcodec.exe.debug holds them" has_debug_sections "$tree/blockcodec.exe.debug"
 }
 
 # --- 32-bit x86 code on a kernel that may not run it --------------------------------------------
@@ -186,6 +197,18 @@ mount_small_file_system() {
     export BLOCKCODEC_TEST_SMALL_FS_DRIVE=S:
 }
 
+# --- A drive root for the tests -----------------------------------------------------------------
+
+# Maps drive R: of the prefix to an empty folder, where an end-to-end case puts the exe at the
+# root of a drive (the DLL search must then name "R:\", not the drive's current folder "R:").
+map_test_drive_root() {
+    local folder=$wine_folder/drive-r
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    ln -sfn "$folder" "$WINEPREFIX/dosdevices/r:"
+    export BLOCKCODEC_TEST_DRIVE=R: BLOCKCODEC_TEST_DRIVE_FOLDER=$folder
+}
+
 # --- The test runs -------------------------------------------------------------------------------
 
 passed=0
@@ -281,6 +304,7 @@ run_wine_tests() {
         prepare_wine_prefix x86_64
     fi
     mount_small_file_system
+    map_test_drive_root
     # One server for all the runs, so that each does not start its own; stopped on every path.
     # A server left over from elsewhere would not see the small file system: it goes first.
     /usr/lib/wine/wineserver64 -k 2>/dev/null || true

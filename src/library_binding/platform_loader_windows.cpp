@@ -29,6 +29,9 @@ void SearchNotTheCurrentDirectory() {
         SetDllDirectoryA("");
         return;
     }
+    // A drive root keeps its separator: "C:" alone names the current folder of drive C, which
+    // would put the current directory back into the search.
+    if (last_separator == directory + 2 && directory[1] == ':') ++last_separator;
     *last_separator = '\0';
     SetDllDirectoryA(directory);
 }

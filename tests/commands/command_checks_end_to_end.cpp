@@ -32,6 +32,11 @@ TEST(CommandChecks, RefuseBadArgumentsBeforeDoingAnything) {
     WriteWholeFile(input, RepetitiveData(100));
     WriteWholeFile(output, "keep me");
     const std::string long_name = installation.Path(std::string(600, 'n'));
+    // The first length that does not fit the 512-character path buffer with its terminator.
+    std::string first_too_long = installation.Path("");
+    first_too_long += std::string(512 - first_too_long.size(), 'n');
+    // With no file behind the name, only the comparison of the names can refuse it.
+    const std::string missing = installation.Path("missing.bin");
 
     struct RefusalCase {
         Arguments arguments;
@@ -39,8 +44,11 @@ TEST(CommandChecks, RefuseBadArgumentsBeforeDoingAnything) {
     };
     const RefusalCase cases[] = {
         {{input, input}, "File names are identical...bad idea!\n"},
+        {{missing, missing}, "File names are identical...bad idea!\n"},
         {{long_name, output}, "Input file name is longer than 511 characters.\n"},
         {{input, long_name}, "Output file name is longer than 511 characters.\n"},
+        {{first_too_long, output}, "Input file name is longer than 511 characters.\n"},
+        {{input, first_too_long}, "Output file name is longer than 511 characters.\n"},
         {{input, output, "zz"},
          "Invalid --address \"zz\": a hexadecimal number of at most 32 bits is expected.\n"},
         {{input, output, ""},
@@ -64,6 +72,7 @@ TEST(CommandChecks, RefuseBadArgumentsBeforeDoingAnything) {
     }
     EXPECT_EQ(ReadWholeFile(input), RepetitiveData(100));
     EXPECT_EQ(ReadWholeFile(output), "keep me");
+    EXPECT_FALSE(FileExists(missing));
 }
 
 // The longest path that fits its buffer is used whole; one character more is refused above.

@@ -88,6 +88,69 @@ TEST(StandInEndToEnd, LibraryInTheWorkingDirectoryAloneIsNotLoaded) {
     EXPECT_FALSE(FileExists(working_directory.Path("out.bin")));
 }
 
+// A tool at the root of a drive, Q:\blockcodec.exe, has "Q:\" for its folder; "Q:" alone would
+// name the current folder of drive Q and so put the current directory back into the search.
+// Windows builds only: the test run maps a drive letter to an empty folder for this test
+// (BLOCKCODEC_TEST_DRIVE, "Q:", and BLOCKCODEC_TEST_DRIVE_FOLDER, the folder behind it).
+TEST(StandInEndToEnd, AtADriveRootOnlyTheLibraryBesideTheToolIsLoaded) {
+    if (!TestingWindowsBuild()) {
+        GTEST_SKIP() << "drive letters are Windows' own";
+    }
+    const char* drive = std::getenv("BLOCKCODEC_TEST_DRIVE");
+    const char* drive_folder = std::getenv("BLOCKCODEC_TEST_DRIVE_FOLDER");
+    ASSERT_TRUE(drive != nullptr && drive_folder != nullptr)
+        << "BLOCKCODEC_TEST_DRIVE and BLOCKCODEC_TEST_DRIVE_FOLDER are not set";
+    const std::filesystem::path root(drive_folder);
+    ASSERT_TRUE(std::filesystem::is_empty(root)) << root;
+    struct EmptiedAfterwards {
+        const std::filesystem::path& root;
+        ~EmptiedAfterwards() {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+            std::filesystem::create_directory(root, ignored);
+        }
+    } emptied_afterwards{root};
+
+    // The drive's root holds the tool alone; the current directory, a folder on the same drive,
+    // holds the library.
+    const ToolInstallation installed;
+    std::filesystem::path tool;
+    std::filesystem::path library;
+    for (const auto& entry : std::filesystem::directory_iterator(installed.Directory())) {
+        (entry.path().stem() == "Lunar Compress" ? library : tool) = entry.path();
+    }
+    std::filesystem::copy_file(tool, root / tool.filename());
+    const std::filesystem::path current = root / "current";
+    std::filesystem::create_directory(current);
+    std::filesystem::copy_file(library, current / library.filename());
+    WriteWholeFile((current / "rom.bin").string(), RomImage);
+
+    const char* runner = std::getenv("BLOCKCODEC_TEST_RUNNER");
+    ASSERT_TRUE(runner != nullptr && runner[0] != '\0') << "BLOCKCODEC_TEST_RUNNER is not set";
+    // Only with the current directory on the same drive does "Q:" name it.
+    const std::string current_on_drive = std::string(drive) + "\\current";
+    ASSERT_EQ(RunProcess({runner, "cmd", "/c", "cd"}, {}, current.string()).out,
+              current_on_drive + "\r\n");
+
+    std::vector<std::string> command = {runner,
+                                        std::string(drive) + "\\" + tool.filename().string()};
+    const std::vector<std::string> arguments = DecompressArguments();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const EnvironmentSettings show_directory = {{"LUNAR_STANDIN_SHOW_DLL_DIRECTORY", "1"}};
+
+    const ProcessResult from_current = RunProcess(command, show_directory, current.string());
+    EXPECT_EQ(from_current.out, ConsoleText(Header + NotLoaded));
+    EXPECT_FALSE(FileExists((current / "out.bin").string()));
+
+    // Beside the tool it is loaded, and the folder that the search names in place of the
+    // current directory is the drive's root.
+    std::filesystem::rename(current / library.filename(), root / library.filename());
+    const ProcessResult from_root = RunProcess(command, show_directory, current.string());
+    const std::string root_line = "[stand-in] DLL directory: " + std::string(drive) + "\\\n";
+    EXPECT_EQ(from_root.out, ConsoleText(Header + root_line + Decompressed));
+    EXPECT_EQ(ReadWholeFile((current / "out.bin").string()), BlockData);
+}
+
 // The trace shows each call with its arguments, in its true place among the tool's own lines.
 TEST(StandInEndToEnd, TraceShowsTheLoadEveryCallAndTheUnloadInOrder) {
     const ToolInstallation installation;
