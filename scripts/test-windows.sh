@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds both Windows trees and tests them under Wine:
-#   - that each blockcodec.exe is a console program importing only Windows' own DLLs, and that
-#     the stand-in "Lunar Compress.dll" exports the 26 plain names;
+#   - that each blockcodec.exe is a console program importing only Windows' own DLLs, shipped
+#     without debug sections, and that the stand-in "Lunar Compress.dll" exports the 26 plain
+#     names;
 #   - the Windows test programs (tests/windows), inside Wine;
 #   - the end-to-end suites of the Linux build, the same cases and expected texts, against each
-#     Windows exe: x86_64 under 64-bit Wine, i686 under 32-bit Wine.
+#     Windows exe: x86_64 under 64-bit Wine, i686 under 32-bit Wine. The runs have a mount
+#     namespace of their own, with a small tmpfs as drive S: for the write-failure cases, and an
+#     empty folder as drive R: for a tool at the root of a drive.
 #
 #   scripts/test-windows.sh                       the Linux tree in build/
 #   LINUX_BUILD_DIR=dir scripts/test-windows.sh   another Linux tree
