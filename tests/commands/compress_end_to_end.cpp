@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "command_test_support.h"
+#include "small_file_system.h"
 
 namespace {
 
@@ -320,20 +321,32 @@ TEST(Compress, RefusesInputsThatCannotBeReadWhole) {
     close(fifo_writer);
 }
 
+// A write that fails for want of room, in both modes: on a full file system (under Wine, a full
+// drive), where the output is left as it was, and into /dev/full.
 TEST(Compress, ReportsAWriteThatDoesNotReachTheFile) {
-    if (TestingWindowsBuild()) GTEST_SKIP() << "there is no /dev/full on Windows";
     ToolInstallation installation;
     const std::string input = installation.Path("data.bin");
     WriteWholeFile(input, RepetitiveData(100));
+    SmallFileSystem file_system;
+    REQUIRE_SMALL_FILE_SYSTEM(file_system);
+    // Whole blocks of the file system, so that growing the file needs a new one.
+    const std::string rom = NoiseData(0x1000, 4);
+    WriteWholeFile(file_system.Path("rom.bin"), rom);
+    file_system.LeaveFree(0);
+    std::vector<std::string> outputs = {file_system.ToolPath("rom.bin")};
+    if (!TestingWindowsBuild()) outputs.push_back("/dev/full");
 
-    for (const char* address : {"0", "10"}) {
-        SCOPED_TRACE(address);
-        const ProcessResult result = installation.Run(CompressArguments(input, "/dev/full", address));
-        EXPECT_NE(result.out.find("Could not write to file /dev/full.\n"), std::string::npos)
-            << result.out;
-        EXPECT_EQ(result.out.find("Done!"), std::string::npos);
-        EXPECT_EQ(result.status, 1);
+    for (const std::string& output : outputs) {
+        for (const char* address : {"0", "FF0"}) {
+            SCOPED_TRACE(output + " at " + address);
+            const ProcessResult result = installation.Run(CompressArguments(input, output, address));
+            EXPECT_TRUE(EndsWith(result.out, ConsoleText("Could not write to file " + output + ".\n")))
+                << result.out;
+            EXPECT_EQ(result.status, 1);
+        }
     }
+    EXPECT_TRUE(SameBytes(ReadWholeFile(file_system.Path("rom.bin")), rom));
+    EXPECT_EQ(file_system.FileNames(), std::vector<std::string>{"rom.bin"});
 }
 
 }  // namespace

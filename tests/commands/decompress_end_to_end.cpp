@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "command_test_support.h"
+#include "small_file_system.h"
 
 namespace {
 
@@ -185,18 +186,27 @@ TEST(Decompress, ReportsAnOutputFileThatCannotBeOpenedAfterTheSizes) {
               1);
 }
 
+// A write that fails for want of room: on a full file system (under Wine, a full drive), and
+// into /dev/full.
 TEST(Decompress, ReportsAWriteThatDoesNotReachTheFile) {
-    if (TestingWindowsBuild()) GTEST_SKIP() << "there is no /dev/full on Windows";
     ToolInstallation installation;
     const CompressedBlockFile rom(installation);
+    SmallFileSystem file_system;
+    REQUIRE_SMALL_FILE_SYSTEM(file_system);
+    file_system.LeaveFree(0);
+    std::vector<std::string> outputs = {file_system.ToolPath("out.bin")};
+    if (!TestingWindowsBuild()) outputs.push_back("/dev/full");
 
-    const ProcessResult result = installation.Run(DecompressArguments(rom.path, "/dev/full"));
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const ProcessResult result = installation.Run(DecompressArguments(rom.path, output));
 
-    EXPECT_NE(result.out.find("Uncompressed Size     BB8\nCould not write to file /dev/full.\n"),
-              std::string::npos)
-        << result.out;
-    EXPECT_EQ(result.out.find("Done!"), std::string::npos);
-    EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(EndsWith(result.out, ConsoleText("Uncompressed Size     BB8\nCould not write to file " +
+                                                     output + ".\n")))
+            << result.out;
+        EXPECT_EQ(result.status, 1);
+    }
+    EXPECT_EQ(file_system.FileNames(), std::vector<std::string>()) << "no output, no temporary file";
 }
 
 // The version number, the selectors and the offset as the report shows them; the stand-in

@@ -19,13 +19,6 @@ namespace {
 
 constexpr uint32_t BlockOffset = 0x100;
 
-// A small file system, or the reason why this machine has none. In CI it must be there.
-#define REQUIRE_SMALL_FILE_SYSTEM(file_system)                                         \
-    if (!(file_system).Unavailable().empty()) {                                        \
-        if (std::getenv("CI") != nullptr) FAIL() << (file_system).Unavailable();       \
-        GTEST_SKIP() << (file_system).Unavailable();                                   \
-    }
-
 std::string WriteFailure(const std::string& output) {
     return ConsoleText("Could not write to file " + output + ".\n");
 }

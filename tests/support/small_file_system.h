@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 // A file system of its own with little room in it (256 KiB), so that a write can be made to
 // fail for want of space, for real.
@@ -44,3 +47,11 @@ private:
     bool mounted_here_ = false;
     std::string unavailable_;
 };
+
+// Ends the test when `file_system` could not be had: skipped where the machine cannot give one
+// (no root, say), failed in CI, where it must.
+#define REQUIRE_SMALL_FILE_SYSTEM(file_system)                                   \
+    if (!(file_system).Unavailable().empty()) {                                  \
+        if (std::getenv("CI") != nullptr) FAIL() << (file_system).Unavailable(); \
+        GTEST_SKIP() << (file_system).Unavailable();                             \
+    }
