@@ -10,14 +10,20 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens `path` in `mode` ("rb", "wb", "r+b") without a stream buffer, so that each fread and
-// fwrite is one request straight between the file and WorkBuffer. A buffered stream would copy
-// file data through its buffer on the heap, split a write into a block-aligned part and the
-// rest, and read the output back around the seek of an insert. Null when it cannot be opened.
-inline OpenFile OpenUnbuffered(const char* path, const char* mode) {
-    OpenFile file(std::fopen(path, mode));
+// Takes `stream` (null or open) without its stream buffer, so that each fread and fwrite is one
+// request straight between the file and WorkBuffer. A buffered stream would copy file data
+// through its buffer on the heap, split a write into a block-aligned part and the rest, and
+// read the output back around the seek of an insert.
+inline OpenFile Unbuffered(std::FILE* stream) {
+    OpenFile file(stream);
     if (file) {
         std::setvbuf(file.get(), nullptr, _IONBF, 0);
     }
     return file;
+}
+
+// Opens `path` in `mode` ("rb", "wb", "r+b") without a stream buffer. Null when it cannot be
+// opened.
+inline OpenFile OpenUnbuffered(const char* path, const char* mode) {
+    return Unbuffered(std::fopen(path, mode));
 }

@@ -73,7 +73,7 @@ int ReplaceOutputFile(const char* path, uint32_t size) {
     // The old file stays whole until the new one is complete and closed; a failure or a kill
     // before the rename leaves at most the temporary file beside it.
     ReplacementFile replacement;
-    OpenFile file(CreateReplacementFile(path, replacement));
+    OpenFile file(Unbuffered(CreateReplacementFile(path, replacement)));
     if (!file) {
         return WriteOverOutputInPlace(path, size);
     }

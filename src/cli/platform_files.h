@@ -54,7 +54,7 @@ struct ReplacementFile {
 };
 
 // Creates the temporary file, with the permissions of the file it is to replace (or those a
-// new file gets), and opens it unbuffered for writing. Null, with nothing created, when no
+// new file gets), and opens it for writing. Null, with nothing created, when no
 // such file can be made there (the folder may not be written, say).
 std::FILE* CreateReplacementFile(const char* output_path, ReplacementFile& replacement);
 

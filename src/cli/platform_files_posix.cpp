@@ -103,7 +103,6 @@ std::FILE* CreateReplacementFile(const char* output_path, ReplacementFile& repla
         unlink(replacement.temporary);
         return nullptr;
     }
-    std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 

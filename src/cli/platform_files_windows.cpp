@@ -165,7 +165,6 @@ std::FILE* CreateReplacementFile(const char* output_path, ReplacementFile& repla
         DeleteFileA(replacement.temporary);
         return nullptr;
     }
-    std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ inline std::string WriteRomWithBlock(const ToolInstallation& installation, const
     const std::string block = CompressWithTool(installation, payload);
     WriteWholeFile(path, std::string(offset, '\xEE') + block + NoiseData(64));
     return block;
+}
+
+// The temporary files that replacing an output left in `directory`, by name.
+inline std::vector<std::string> TemporaryFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".blockcodec-") != std::string::npos) names.push_back(name);
+    }
+    return names;
 }
 
 inline bool EndsWith(const std::string& text, const std::string& end) {

@@ -20,16 +20,6 @@ constexpr uint32_t BlockOffset = 0x100;
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
 
-// Files that a replacement left behind in `directory`.
-std::vector<std::string> TemporaryFiles(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".blockcodec-") != std::string::npos) names.push_back(name);
-    }
-    return names;
-}
-
 struct stat StatusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;

@@ -46,10 +46,10 @@ struct WriteCase {
     const char* what;
     bool replaces;  // replaces the whole output, rather than writing into it
     std::vector<std::string> (*command_line)(const Sources&, const std::string& output);
-    std::string old_output;  // what stands in the output before the run
-    std::string (*expected)(const Sources&, const std::string& old_output);  // after a good run
+    std::string (*expected)(const Sources&);  // what the output holds after a good run
 };
 
+// What stands in the output before each run.
 const std::string OldOutput = NoiseData(20000, 9);
 constexpr uint32_t InsertOffset = 0x4000;  // inside the old output, the block reaching past its end
 
@@ -58,14 +58,13 @@ constexpr uint32_t InsertOffset = 0x4000;  // inside the old output, the block r
 const WriteCase WriteCases[] = {
     {"decompress, overwrite", true,
      [](const Sources& s, const std::string& output) { return CommandLine("-d", s.rom, output, "100"); },
-     OldOutput, [](const Sources& s, const std::string&) { return s.payload; }},
+     [](const Sources& s) { return s.payload; }},
     {"compress, overwrite", true,
      [](const Sources& s, const std::string& output) { return CommandLine("-c", s.noise_input, output, "0"); },
-     OldOutput, [](const Sources& s, const std::string&) { return s.noise_block; }},
+     [](const Sources& s) { return s.noise_block; }},
     {"compress, insert past the end", false,
      [](const Sources& s, const std::string& output) { return CommandLine("-c", s.noise_input, output, "4000"); },
-     OldOutput,
-     [](const Sources& s, const std::string& old) { return old.substr(0, InsertOffset) + s.noise_block; }},
+     [](const Sources& s) { return OldOutput.substr(0, InsertOffset) + s.noise_block; }},
 };
 
 TEST(WriteFaults, AFullFileSystemLeavesTheOutputAsItWas) {
@@ -77,14 +76,14 @@ TEST(WriteFaults, AFullFileSystemLeavesTheOutputAsItWas) {
     for (const WriteCase& c : WriteCases) {
         SCOPED_TRACE(c.what);
         const std::string output = file_system.ToolPath("out.bin");
-        WriteWholeFile(file_system.Path("out.bin"), c.old_output);
+        WriteWholeFile(file_system.Path("out.bin"), OldOutput);
         file_system.LeaveFree(8192);
 
         const ProcessResult result = installation.Run(c.command_line(sources, output));
 
         EXPECT_TRUE(EndsWith(result.out, WriteFailure(output))) << result.out;
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(SameBytes(ReadWholeFile(file_system.Path("out.bin")), c.old_output));
+        EXPECT_TRUE(SameBytes(ReadWholeFile(file_system.Path("out.bin")), OldOutput));
         EXPECT_EQ(file_system.FileNames(), std::vector<std::string>{"out.bin"});
         std::filesystem::remove(file_system.Path("filler"));
 
@@ -92,7 +91,7 @@ TEST(WriteFaults, AFullFileSystemLeavesTheOutputAsItWas) {
         file_system.LeaveFree(160 * 1024);
         const ProcessResult roomy = installation.Run(c.command_line(sources, output));
         EXPECT_TRUE(EndsWith(roomy.out, ConsoleText("\nDone!\n"))) << roomy.out;
-        EXPECT_TRUE(SameBytes(ReadWholeFile(file_system.Path("out.bin")), c.expected(sources, c.old_output)));
+        EXPECT_TRUE(SameBytes(ReadWholeFile(file_system.Path("out.bin")), c.expected(sources)));
         std::filesystem::remove(file_system.Path("filler"));
     }
 }
@@ -107,7 +106,7 @@ TEST(WriteFaults, AFileSizeLimitIsReportedAsAFailedWriteAndLeavesTheOutputAsItWa
         for (const WriteCase& c : WriteCases) {
             SCOPED_TRACE(std::string(c.what) + (ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ default"));
             const std::string output = installation.Path("out.bin");
-            WriteWholeFile(output, c.old_output);
+            WriteWholeFile(output, OldOutput);
             ProcessConditions limited;
             limited.file_size_limit = 18 * 1024;  // inside every block, 2 KiB past the insert offset
             limited.file_size_signal_ignored = ignored;
@@ -116,7 +115,7 @@ TEST(WriteFaults, AFileSizeLimitIsReportedAsAFailedWriteAndLeavesTheOutputAsItWa
 
             EXPECT_TRUE(EndsWith(result.out, WriteFailure(output))) << result.out;
             EXPECT_EQ(result.status, 1);
-            EXPECT_TRUE(SameBytes(ReadWholeFile(output), c.old_output));
+            EXPECT_TRUE(SameBytes(ReadWholeFile(output), OldOutput));
             std::filesystem::remove(output);
         }
     }
@@ -134,11 +133,11 @@ TEST(WriteFaults, AKilledOverwriteLeavesTheOldOutputOrTheNewOne) {
     for (const WriteCase& c : WriteCases) {
         if (!c.replaces) continue;  // a killed insert is not covered: it writes in place
         SCOPED_TRACE(c.what);
-        const std::string new_output = c.expected(sources, c.old_output);
+        const std::string new_output = c.expected(sources);
         // The shortest of a few whole runs: kills are spread over twice that.
         int64_t run_length = 0;
         for (int run = 0; run < 5; ++run) {
-            WriteWholeFile(output, c.old_output);
+            WriteWholeFile(output, OldOutput);
             const auto started = std::chrono::steady_clock::now();
             ASSERT_EQ(installation.Run(c.command_line(sources, output)).status, 0);
             const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -151,23 +150,20 @@ TEST(WriteFaults, AKilledOverwriteLeavesTheOldOutputOrTheNewOne) {
         int killed = 0;
         int left_new = 0;
         for (int run = 0; run < runs; ++run) {
-            WriteWholeFile(output, c.old_output);
+            WriteWholeFile(output, OldOutput);
             ProcessConditions kill;
             kill.kill_after_microseconds = moment(random);
             const ProcessResult result = installation.Run(c.command_line(sources, output), {}, kill);
             if (result.status == 128 + 9) ++killed;
 
             const std::string now = ReadWholeFile(output);
-            ASSERT_TRUE(now == c.old_output || now == new_output)
+            ASSERT_TRUE(now == OldOutput || now == new_output)
                 << "killed after " << *kill.kill_after_microseconds << " us: the output holds "
                 << now.size() << " bytes";
             if (now == new_output) ++left_new;
-            for (const auto& entry : std::filesystem::directory_iterator(installation.Directory())) {
-                const std::string name = entry.path().filename().string();
-                if (name.rfind("out.bin.blockcodec-", 0) == 0) {
-                    EXPECT_TRUE(EndsWith(name, ".tmp")) << name;
-                    std::filesystem::remove(entry.path());
-                }
+            for (const std::string& name : TemporaryFiles(installation.Directory())) {
+                EXPECT_TRUE(name.rfind("out.bin.blockcodec-", 0) == 0 && EndsWith(name, ".tmp")) << name;
+                std::filesystem::remove(installation.Path(name));
             }
         }
         // The moments must have spread over the runs: some killed, some through to the end.
